@@ -1,0 +1,533 @@
+// The SQLite engine behind the ADO-like layer: Jet SQL translation, statements
+// with bound values, typed reads and row write-back by rowid.
+#include "AdoBackend.h"
+#include "AdoSql.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace ado
+{
+namespace
+{
+
+const char kIsoForm[] = "yyyy-MM-dd HH:mm:ss";
+
+QString fromUtf8(const char* s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+Error sqliteError(sqlite3* db, int rc, const QString& what = QString())
+{
+    const QString msg = db ? fromUtf8(sqlite3_errmsg(db)) : fromUtf8(sqlite3_errstr(rc));
+    const QString tail = QStringLiteral(" (") + msg + QLatin1Char(')');
+    const int primary = rc & 0xff;
+    if (msg.startsWith(QLatin1String("no such table"))) {
+        const QString name = msg.section(QLatin1Char(':'), 1).trimmed();
+        return Error(DB_E_NOTABLE, QStringLiteral("Impossibile trovare la tabella '%1'.").arg(name) + tail);
+    }
+    if (msg.startsWith(QLatin1String("no such column"))) {
+        const QString name = msg.section(QLatin1Char(':'), 1).trimmed();
+        return Error(DB_E_PARAMNOTOPTIONAL, QStringLiteral("Campo inesistente '%1'.").arg(name) + tail);
+    }
+    switch (primary) {
+    case SQLITE_CONSTRAINT:
+        return Error(DB_E_INTEGRITYVIOLATION,
+                     QStringLiteral("Valore non ammesso da un vincolo della tabella.") + tail);
+    case SQLITE_NOTADB:
+        return Error(E_FAIL, QStringLiteral("Formato di database non riconosciuto %1.").arg(what) + tail);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Error(E_FAIL, QStringLiteral("Archivio in uso da un'altra operazione.") + tail);
+    case SQLITE_CANTOPEN:
+        return Error(E_FAIL, QStringLiteral("Impossibile aprire il file %1.").arg(what) + tail);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return Error(E_FAIL, QStringLiteral("Archivio di sola lettura.") + tail);
+    case SQLITE_FULL:
+        return Error(E_FAIL, QStringLiteral("Spazio su disco esaurito.") + tail);
+    case SQLITE_CORRUPT:
+        return Error(E_FAIL, QStringLiteral("Archivio danneggiato.") + tail);
+    case SQLITE_IOERR:
+        return Error(E_FAIL, QStringLiteral("Errore di lettura o scrittura del file.") + tail);
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+        return Error(DB_E_CANTCONVERTVALUE, QStringLiteral("Valore non valido per il campo.") + tail);
+    case SQLITE_ERROR:
+        return Error(DB_E_ERRORSINCOMMAND, QStringLiteral("Errore nell'istruzione SQL.") + tail);
+    default:
+        return Error(E_FAIL, QStringLiteral("Errore dell'archivio.") + tail);
+    }
+}
+
+// Prepared statement that finalises itself.
+class Stmt
+{
+  public:
+    Stmt(sqlite3* db, const QString& sql) : db_(db)
+    {
+        const QByteArray u = sql.toUtf8();
+        const char* tail = nullptr;
+        rc_ = sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st_, &tail);
+        if (rc_ == SQLITE_OK && tail && *tail) {
+            // One statement at a time, as the program sends them; a trailing ";" is fine.
+            QByteArray rest(tail);
+            if (!rest.trimmed().isEmpty() && rest.trimmed() != ";") {
+                sqlite3_finalize(st_);
+                st_ = nullptr;
+                rc_ = SQLITE_ERROR;
+                multiple_ = true;
+            }
+        }
+    }
+    ~Stmt() { sqlite3_finalize(st_); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    bool ok() const { return rc_ == SQLITE_OK && st_; }
+    bool empty() const { return rc_ == SQLITE_OK && !st_; }
+    void check() const
+    {
+        if (multiple_)
+            throw Error(DB_E_ERRORSINCOMMAND,
+                        QStringLiteral("Caratteri trovati dopo la fine dell'istruzione SQL."));
+        if (rc_ != SQLITE_OK) throw sqliteError(db_, rc_);
+    }
+    sqlite3_stmt* get() const { return st_; }
+
+  private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+    int rc_ = SQLITE_OK;
+    bool multiple_ = false;
+};
+
+void bindValue(sqlite3* db, sqlite3_stmt* st, int i, const QVariant& v)
+{
+    int rc = SQLITE_OK;
+    if (IsNull(v)) {
+        rc = sqlite3_bind_null(st, i);
+    } else {
+        switch (v.metaType().id()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(st, i, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+        case QMetaType::SChar:
+            rc = sqlite3_bind_int64(st, i, v.toLongLong());
+            break;
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(st, i, qint64(v.toULongLong()));
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(st, i, v.toDouble());
+            break;
+        case QMetaType::QDateTime: {
+            const QByteArray t = v.toDateTime().toString(QLatin1String(kIsoForm)).toUtf8();
+            rc = sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDate: {
+            const QByteArray t =
+                QDateTime(v.toDate(), QTime(0, 0)).toString(QLatin1String(kIsoForm)).toUtf8();
+            rc = sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK) throw sqliteError(db, rc);
+}
+
+void bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params)
+{
+    const int wanted = sqlite3_bind_parameter_count(st);
+    if (wanted != params.size())
+        throw Error(DB_E_PARAMNOTOPTIONAL,
+                    QStringLiteral("Numero di parametri errato: attesi %1, forniti %2.")
+                        .arg(wanted)
+                        .arg(params.size()));
+    for (int i = 0; i < params.size(); ++i)
+        bindValue(db, st, i + 1, params.at(i));
+}
+
+bool isDateType(int t)
+{
+    return t == adDate || t == adDBDate || t == adDBTime || t == adDBTimeStamp;
+}
+
+QVariant readValue(sqlite3_stmt* st, int i, int adoType)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(st, i);
+        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(st, i)));
+    }
+    default: {
+        const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                            sqlite3_column_bytes(st, i));
+        if (isDateType(adoType)) {
+            QDateTime d = QDateTime::fromString(s, QLatin1String(kIsoForm));
+            if (!d.isValid()) d = ParseDate(s);
+            if (d.isValid()) return QVariant(d);
+        }
+        return QVariant(s);
+    }
+    }
+}
+
+QString quoteIdent(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+class SqliteSession final : public backend::Session
+{
+  public:
+    explicit SqliteSession(const backend::OpenParams& p) : path_(p.dataSource)
+    {
+        const bool memory = path_ == QLatin1String(":memory:");
+        if (path_.trimmed().isEmpty())
+            throw Error(E_FAIL,
+                        QStringLiteral("Nessun file di archivio indicato nella stringa di connessione."));
+        if (!memory) {
+            const QFileInfo fi(path_);
+            if (!fi.exists() || !fi.isFile())
+                throw Error(E_FAIL, QStringLiteral("Impossibile trovare il file '%1'.").arg(path_));
+            if (IsForeignFile(path_))
+                throw Error(E_FAIL,
+                            QStringLiteral("Formato di database non riconosciuto '%1': il file non è un "
+                                           "archivio SQLite (forse un vecchio file Access).")
+                                .arg(path_));
+        }
+        const QByteArray u = QFile::encodeName(path_);
+        const int rc = sqlite3_open_v2(u.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            Error e = sqliteError(db_, rc, QLatin1Char('\'') + path_ + QLatin1Char('\''));
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            throw e;
+        }
+        configure(db_);
+        // Reading the schema here reports a damaged or foreign file at Open, not later.
+        try {
+            query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, false);
+        } catch (...) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            throw;
+        }
+    }
+    ~SqliteSession() override
+    {
+        if (db_) sqlite3_close_v2(db_);
+    }
+
+    static void configure(sqlite3* db)
+    {
+        // "..." is always a name, never a text: the program writes texts in '...'.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        // One thread: a short wait only helps against another process.
+        sqlite3_busy_timeout(db, 2000);
+    }
+
+    QString dataSource() const override { return path_; }
+
+    qint64 execute(const QString& sql, const QVariantList& params) override
+    {
+        const QString text = TranslateJetSql(sql);
+        Stmt st(db_, text);
+        st.check();
+        if (!st.get()) return 0;
+        bindAll(db_, st.get(), params);
+        int rc;
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) throw sqliteError(db_, rc);
+        return sqlite3_changes64(db_);
+    }
+
+    backend::ResultSet query(const QString& sql, const QVariantList& params, bool withKeys) override
+    {
+        const sql::Translated t = sql::translate(sql);
+        // Rows come in insertion order unless the statement orders them; the key
+        // column is asked for only where one table is read.
+        QStringList tries;
+        const bool plain = t.isSelect && !t.hasGroup && !t.hasUnion && !t.hasDistinct && !t.hasJoin;
+        if (plain && withKeys) tries << sql::withKeyColumn(t, !t.hasOrder);
+        if (plain && !t.hasOrder) tries << sql::withRowidOrder(t);
+        tries << t.text;
+        for (int k = 0; k < tries.size(); ++k) {
+            Stmt st(db_, tries.at(k));
+            if (!st.ok() && k + 1 < tries.size()) continue;
+            st.check();
+            if (!st.get()) return {};
+            const bool keyed = plain && withKeys && k == 0;
+            return run(st.get(), params, keyed);
+        }
+        return {};
+    }
+
+    QVariant insertRow(const QString& table, const QStringList& columns, const QVariantList& values) override
+    {
+        QString sql = QStringLiteral("INSERT INTO ") + quoteIdent(table);
+        if (columns.isEmpty()) {
+            sql += QStringLiteral(" DEFAULT VALUES");
+        } else {
+            QStringList names, marks;
+            for (const QString& c : columns) {
+                names << quoteIdent(c);
+                marks << QStringLiteral("?");
+            }
+            sql += QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                   marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        runRaw(sql, values);
+        return QVariant(qint64(sqlite3_last_insert_rowid(db_)));
+    }
+
+    bool updateRow(const QString& table, const QVariant& key, const QStringList& columns,
+                   const QVariantList& values) override
+    {
+        QStringList sets;
+        for (const QString& c : columns)
+            sets << quoteIdent(c) + QStringLiteral("=?");
+        QVariantList all = values;
+        all << key;
+        runRaw(QStringLiteral("UPDATE ") + quoteIdent(table) + QStringLiteral(" SET ") +
+                   sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE rowid=?"),
+               all);
+        return sqlite3_changes64(db_) > 0;
+    }
+
+    bool deleteRow(const QString& table, const QVariant& key) override
+    {
+        runRaw(QStringLiteral("DELETE FROM ") + quoteIdent(table) + QStringLiteral(" WHERE rowid=?"), {key});
+        return sqlite3_changes64(db_) > 0;
+    }
+
+    QVariantList fetchRow(const QString& table, const QVariant& key, const QStringList& columns) override
+    {
+        QStringList names;
+        for (const QString& c : columns)
+            names << quoteIdent(c);
+        Stmt st(db_, QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                         quoteIdent(table) + QStringLiteral(" WHERE rowid=?"));
+        st.check();
+        const backend::ResultSet r = run(st.get(), {key}, false);
+        return r.rows.isEmpty() ? QVariantList() : r.rows.first().values;
+    }
+
+    void begin(int level) override
+    {
+        runRaw(level <= 1 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT ado_%1").arg(level), {});
+    }
+    void commit(int level) override
+    {
+        runRaw(level <= 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ado_%1").arg(level), {});
+    }
+    void rollback(int level) override
+    {
+        if (level <= 1) {
+            runRaw(QStringLiteral("ROLLBACK"), {});
+        } else {
+            runRaw(QStringLiteral("ROLLBACK TO ado_%1").arg(level), {});
+            runRaw(QStringLiteral("RELEASE ado_%1").arg(level), {});
+        }
+    }
+
+  private:
+    void runRaw(const QString& sql, const QVariantList& params)
+    {
+        Stmt st(db_, sql);
+        st.check();
+        bindAll(db_, st.get(), params);
+        int rc;
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) throw sqliteError(db_, rc);
+    }
+
+    backend::ResultSet run(sqlite3_stmt* st, const QVariantList& params, bool keyed)
+    {
+        bindAll(db_, st, params);
+        backend::ResultSet r;
+        const int n = sqlite3_column_count(st);
+        const int first = keyed ? 1 : 0;
+        QSet<QString> tables;
+        bool allBase = true;
+        for (int i = first; i < n; ++i) {
+            backend::ColumnInfo c;
+            c.name = fromUtf8(sqlite3_column_name(st, i));
+            c.baseTable = fromUtf8(sqlite3_column_table_name(st, i));
+            c.baseColumn = fromUtf8(sqlite3_column_origin_name(st, i));
+            sql::columnType(fromUtf8(sqlite3_column_decltype(st, i)), c);
+            if (c.baseTable.isEmpty())
+                allBase = false;
+            else
+                tables.insert(c.baseTable);
+            r.columns << c;
+        }
+        int rc;
+        bool typed = false;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (!typed) {
+                // An expression has no declared type: its first value tells.
+                for (int i = first; i < n; ++i) {
+                    backend::ColumnInfo& c = r.columns[i - first];
+                    if (sqlite3_column_decltype(st, i) == nullptr)
+                        sql::columnTypeOfValue(sqlite3_column_type(st, i), c);
+                }
+                typed = true;
+            }
+            backend::Row row;
+            if (keyed) row.key = QVariant(qint64(sqlite3_column_int64(st, 0)));
+            row.values.reserve(n - first);
+            for (int i = first; i < n; ++i)
+                row.values << readValue(st, i, r.columns.at(i - first).type);
+            r.rows << row;
+        }
+        if (rc != SQLITE_DONE) throw sqliteError(db_, rc);
+        if (keyed && allBase && tables.size() == 1) r.table = *tables.begin();
+        if (!r.table.isEmpty()) {
+            for (const backend::Row& row : r.rows)
+                if (IsNull(row.key)) r.table.clear();
+        }
+        return r;
+    }
+
+    QString path_;
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<backend::Session> backend::openSqlite(const OpenParams& params)
+{
+    return std::make_unique<SqliteSession>(params);
+}
+
+bool IsDatabaseFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.exists()) return false;
+    if (f.size() == 0) return true; // SQLite's own form of a database nothing was written to yet
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+bool IsForeignFile(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() && fi.isFile() && !IsDatabaseFile(path);
+}
+
+void CreateDatabase(const QString& path)
+{
+    if (QFileInfo::exists(path)) throw Error(E_FAIL, QStringLiteral("Il file '%1' esiste già.").arg(path));
+    sqlite3* db = nullptr;
+    const QByteArray u = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(u.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        // Writes the file's header, so the new file is a database at once.
+        rc = sqlite3_exec(db, "PRAGMA application_id=1347175250", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        Error e = sqliteError(db, rc, QLatin1Char('\'') + path + QLatin1Char('\''));
+        sqlite3_close_v2(db);
+        QFile::remove(path);
+        throw e;
+    }
+    sqlite3_close_v2(db);
+}
+
+QString IntegrityCheck(const QString& path)
+{
+    if (!IsDatabaseFile(path)) return QStringLiteral("il file non è un archivio SQLite");
+    sqlite3* db = nullptr;
+    const QByteArray u = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(u.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QString answer;
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW)
+                answer = fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+    }
+    if (answer.isEmpty()) answer = fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_close_v2(db);
+    return answer;
+}
+
+void CompactDatabase(const QString& source, const QString& target)
+{
+    if (!IsDatabaseFile(source))
+        throw Error(E_FAIL, QStringLiteral("Formato di database non riconosciuto '%1'.").arg(source));
+    if (QFileInfo::exists(target))
+        throw Error(E_FAIL, QStringLiteral("Il file '%1' esiste già.").arg(target));
+    sqlite3* db = nullptr;
+    const QByteArray u = QFile::encodeName(source);
+    int rc = sqlite3_open_v2(u.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            const QByteArray t = QFile::encodeName(target);
+            sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+    }
+    if (rc != SQLITE_OK) {
+        Error e = sqliteError(db, rc, QLatin1Char('\'') + source + QLatin1Char('\''));
+        sqlite3_close_v2(db);
+        QFile::remove(target);
+        throw e;
+    }
+    sqlite3_close_v2(db);
+    const QString check = IntegrityCheck(target);
+    if (check != QLatin1String("ok")) {
+        QFile::remove(target);
+        throw Error(E_FAIL, QStringLiteral("La copia compattata dell'archivio non è integra: %1").arg(check));
+    }
+}
+
+} // namespace ado
