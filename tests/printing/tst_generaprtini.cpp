@@ -6,7 +6,8 @@
 
 #include <QTest>
 
-namespace {
+namespace
+{
 
 constexpr double Inch = 1440.0;
 
@@ -24,8 +25,8 @@ const char* const FontBlock = "FontNorm=Courier New\n"
 
 QByteArray section(const char* name, const char* len, const char* wid, const char* colore)
 {
-    return crlf((QByteArray("[") + name + "]\nLunghezza=" + len + "\nLarghezza=" + wid + "\nLandscape=0\nColore=" +
-                 colore + "\nTop=2\nBottom=2\n" + FontBlock)
+    return crlf((QByteArray("[") + name + "]\nLunghezza=" + len + "\nLarghezza=" + wid +
+                 "\nLandscape=0\nColore=" + colore + "\nTop=2\nBottom=2\n" + FontBlock)
                     .constData());
 }
 
@@ -38,7 +39,8 @@ FakePrinterCatalog* installCatalog()
                  << FakePrinterCatalog::printer(QStringLiteral("Colori"), QStringLiteral("usb://Canon/X"),
                                                 QStringLiteral("Canon"), 2, 12 * Inch, 8.0 * Inch)
                  // Same device on another port: a section of its own.
-                 << FakePrinterCatalog::printer(QStringLiteral("Ufficio"), QStringLiteral("socket://10.0.0.5:9100"),
+                 << FakePrinterCatalog::printer(QStringLiteral("Ufficio"),
+                                                QStringLiteral("socket://10.0.0.5:9100"),
                                                 QStringLiteral("HP LaserJet"), 1, 11 * Inch, 13.3 * Inch)
                  << FakePrinterCatalog::printer(QStringLiteral("Etichette"), QStringLiteral("usb://Zebra"),
                                                 QStringLiteral("Zebra"), 1, 4 * Inch, 4 * Inch);
@@ -50,9 +52,10 @@ FakePrinterCatalog* installCatalog()
 
 } // namespace
 
-class TstGeneraPrtINI : public QObject {
+class TstGeneraPrtINI : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void cleanup()
     {
         setPrinterCatalog(nullptr);
@@ -65,13 +68,14 @@ private slots:
         installCatalog();
         G_DefPrinter = QStringLiteral("Colori,Canon,usb://Canon/X");
         GeneraPrtINI(false);
-        const QByteArray expected = crlf("[System]\nPrinter=Colori,Canon,usb://Canon/X\n"
-                                         "[Default]\nPrinter=Colori,usb://Canon/X\n"
-                                         "Lunghezza=66\nLarghezza=80\nLandscape=0\nColore=0\nTop=2\nBottom=2\n") +
-                                    crlf(FontBlock) + section("Ufficio,LPT1:", "66", "80", "1") +
-                                    section("Colori,usb://Canon/X", "72", "80", "2") +
-                                    section("Ufficio,socket://10.0.0.5:9100", "66", "136", "1") +
-                                    section("Etichette,usb://Zebra", "-1", "-1", "1");
+        const QByteArray expected =
+            crlf("[System]\nPrinter=Colori,Canon,usb://Canon/X\n"
+                 "[Default]\nPrinter=Colori,usb://Canon/X\n"
+                 "Lunghezza=66\nLarghezza=80\nLandscape=0\nColore=0\nTop=2\nBottom=2\n") +
+            crlf(FontBlock) + section("Ufficio,LPT1:", "66", "80", "1") +
+            section("Colori,usb://Canon/X", "72", "80", "2") +
+            section("Ufficio,socket://10.0.0.5:9100", "66", "136", "1") +
+            section("Etichette,usb://Zebra", "-1", "-1", "1");
         QCOMPARE(TestEnv::readFile(env.winDir() + QStringLiteral("QOR_PRT.INI")), expected);
     }
 
@@ -125,7 +129,8 @@ private slots:
         GeneraPrtINI(false);
         const QString ini = QStringLiteral("QOR_PRT.INI");
         QCOMPARE(IniFile::sections(ini), (QStringList{QStringLiteral("System"), QStringLiteral("Default")}));
-        QCOMPARE(IniFile::read(ini, QStringLiteral("Default"), QStringLiteral("Lunghezza")), QStringLiteral("66"));
+        QCOMPARE(IniFile::read(ini, QStringLiteral("Default"), QStringLiteral("Lunghezza")),
+                 QStringLiteral("66"));
     }
 
     // Page size measured at six lines and ten columns to the inch, then snapped.
@@ -135,12 +140,18 @@ private slots:
         QTest::addColumn<double>("columns");
         QTest::addColumn<QString>("lunghezza");
         QTest::addColumn<QString>("larghezza");
-        QTest::newRow("exactly 66 lines, 79 columns") << 66.0 << 79.0 << "66" << "80";
-        QTest::newRow("65.9 lines, 78.9 columns") << 65.9 << 78.9 << "61" << "-1";
-        QTest::newRow("72 lines, 132.9 columns") << 72.0 << 132.9 << "72" << "132";
-        QTest::newRow("71.9 lines, 133 columns") << 71.9 << 133.0 << "66" << "136";
-        QTest::newRow("61 lines, 120 columns") << 61.0 << 120.0 << "61" << "132";
-        QTest::newRow("60.9 lines, 119.9 columns") << 60.9 << 119.9 << "-1" << "80";
+        QTest::newRow("exactly 66 lines, 79 columns") << 66.0 << 79.0 << "66"
+                                                      << "80";
+        QTest::newRow("65.9 lines, 78.9 columns") << 65.9 << 78.9 << "61"
+                                                  << "-1";
+        QTest::newRow("72 lines, 132.9 columns") << 72.0 << 132.9 << "72"
+                                                 << "132";
+        QTest::newRow("71.9 lines, 133 columns") << 71.9 << 133.0 << "66"
+                                                 << "136";
+        QTest::newRow("61 lines, 120 columns") << 61.0 << 120.0 << "61"
+                                               << "132";
+        QTest::newRow("60.9 lines, 119.9 columns") << 60.9 << 119.9 << "-1"
+                                                   << "80";
     }
 
     void snapping()
@@ -151,8 +162,8 @@ private slots:
         QFETCH(QString, larghezza);
         TestEnv env;
         auto c = std::make_unique<FakePrinterCatalog>();
-        c->installed << FakePrinterCatalog::printer(QStringLiteral("P"), QStringLiteral("LPT1:"), QString(), 1,
-                                                    lines / 6.0 * Inch, columns / 10.0 * Inch);
+        c->installed << FakePrinterCatalog::printer(QStringLiteral("P"), QStringLiteral("LPT1:"), QString(),
+                                                    1, lines / 6.0 * Inch, columns / 10.0 * Inch);
         setPrinterCatalog(std::move(c));
         GeneraPrtINI(false);
         const QString ini = QStringLiteral("QOR_PRT.INI");
@@ -164,12 +175,18 @@ private slots:
     {
         QTest::addColumn<QString>("uri");
         QTest::addColumn<QString>("port");
-        QTest::newRow("plain") << "ipp://srv:631/printers/uff" << "ipp://srv:631/printers/uff";
-        QTest::newRow("credentials") << "smb://mario:segreta@srv/Ufficio" << "smb://srv/Ufficio";
-        QTest::newRow("user only") << "ipps://mario@srv/ipp/print" << "ipps://srv/ipp/print";
-        QTest::newRow("at sign in the path kept") << "ipp://srv/printers/a@b" << "ipp://srv/printers/a@b";
-        QTest::newRow("brackets, comma, semicolon") << "ipp://[fe80::1]:631/p,x;y" << "ipp://fe80::1:631/pxy";
-        QTest::newRow("control characters") << "usb://HP/\nX\r" << "usb://HP/X";
+        QTest::newRow("plain") << "ipp://srv:631/printers/uff"
+                               << "ipp://srv:631/printers/uff";
+        QTest::newRow("credentials") << "smb://mario:segreta@srv/Ufficio"
+                                     << "smb://srv/Ufficio";
+        QTest::newRow("user only") << "ipps://mario@srv/ipp/print"
+                                   << "ipps://srv/ipp/print";
+        QTest::newRow("at sign in the path kept") << "ipp://srv/printers/a@b"
+                                                  << "ipp://srv/printers/a@b";
+        QTest::newRow("brackets, comma, semicolon") << "ipp://[fe80::1]:631/p,x;y"
+                                                    << "ipp://fe80::1:631/pxy";
+        QTest::newRow("control characters") << "usb://HP/\nX\r"
+                                            << "usb://HP/X";
     }
 
     void portCleaning()
