@@ -1,10 +1,13 @@
 #include "Dialogs.h"
 
+#include "OneLine.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -120,8 +123,19 @@ class QtDialogService final : public DialogService
 
     QString inputBox(const QString& prompt, const QString& title, const QString& def) override
     {
-        bool ok = false;
-        const QString t = QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, def, &ok);
+        QPointer<QInputDialog> box = new QInputDialog(dialogParent());
+        box->setWindowTitle(title);
+        box->setLabelText(prompt);
+        box->setInputMode(QInputDialog::TextInput);
+        box->setTextValue(def);
+        // The answer is one line, whatever is pasted into it.
+        if (auto* line = box->findChild<QLineEdit*>()) OneLine_Install(line);
+        const bool ok = box->exec() == QDialog::Accepted;
+        QString t;
+        if (box) {
+            t = box->textValue();
+            delete box.data();
+        }
         return ok ? t : QString();
     }
 
@@ -169,6 +183,18 @@ DialogService& dialogs()
 void setProgramActiveWindow(QWidget* window)
 {
     programActive() = window;
+}
+
+bool SettingsSaved(const IniFile::Watch& watch, const QString& title, bool closing)
+{
+    const QStringList failures = watch.failures();
+    if (failures.isEmpty()) return true;
+    const QString what = QStringLiteral("Impostazioni NON salvate !!\r\n\r\n") + failures.join(QStringLiteral("\r\n"));
+    if (closing)
+        return MsgBox(what + QStringLiteral("\r\n\r\nChiudo comunque la finestra, perdendo le impostazioni ?"),
+                      vb::YesNo | vb::Exclamation | vb::DefaultButton2, title) == vb::Yes;
+    MsgBox(what + QStringLiteral("\r\n\r\nCorreggere il dato o il file e riprovare."), vb::Critical, title);
+    return false;
 }
 
 void setDialogService(std::unique_ptr<DialogService> d)
