@@ -22,7 +22,7 @@ thread_local QList<IniFile::Watch*> watches;
 bool refused(const QString& path, const QString& section, const QString& key, const QString& why)
 {
     if (!watches.isEmpty())
-        watches.back()->note(QStringLiteral("%1 [%2] %3 : %4").arg(path, section, key, why));
+        watches.back()->note(path, section, key, why);
     return false;
 }
 
@@ -362,14 +362,38 @@ Watch::~Watch()
     watches.removeOne(this);
 }
 
-void Watch::note(const QString& failure)
+void Watch::note(const QString& file, const QString& section, const QString& key, const QString& why)
 {
-    failures_ << failure;
+    failures_.append({file, section, key, why});
 }
 
 QStringList Watch::failures() const
 {
-    return failures_;
+    // "File : path" once, then "[section] key, key : why" for the keys refused alike.
+    QStringList out;
+    QString file;
+    for (qsizetype i = 0; i < failures_.size(); ++i) {
+        const Failure& f = failures_[i];
+        bool seen = false;
+        for (qsizetype j = 0; j < i && !seen; ++j)
+            seen = failures_[j].file == f.file && failures_[j].section == f.section && failures_[j].why == f.why;
+        if (seen) continue;
+        if (f.file != file) {
+            file = f.file;
+            out << QStringLiteral("File : ") + file;
+        }
+        QStringList keys;
+        for (qsizetype j = i; j < failures_.size(); ++j) {
+            const Failure& g = failures_[j];
+            if (g.file == f.file && g.section == f.section && g.why == f.why && !g.key.isEmpty() &&
+                !keys.contains(g.key))
+                keys << g.key;
+        }
+        out << QLatin1Char('[') + f.section + QStringLiteral("] ") +
+                   (keys.isEmpty() ? QString() : keys.join(QStringLiteral(", ")) + QLatin1Char(' ')) +
+                   QStringLiteral(": ") + f.why;
+    }
+    return out;
 }
 
 } // namespace IniFile

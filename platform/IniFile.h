@@ -54,12 +54,15 @@ class Watch
     ~Watch();
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
-    void note(const QString& failure);
-    // One line per refused write: file, section, key and why.
+    void note(const QString& file, const QString& section, const QString& key, const QString& why);
+    // The refused writes as lines to show: "File : path", then "[section] key, key : why".
     QStringList failures() const;
 
   private:
-    QStringList failures_;
+    struct Failure {
+        QString file, section, key, why;
+    };
+    QList<Failure> failures_;
 };
 
 } // namespace IniFile

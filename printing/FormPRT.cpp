@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Launcher.h"
+#include "platform/OneLine.h"
 #include "platform/TextCodec.h"
 #include "platform/printers/PrinterCatalog.h"
 #include "printing/GeneraPrtINI.h"

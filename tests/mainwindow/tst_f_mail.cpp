@@ -551,8 +551,10 @@ void TestFMail::refusedSaveKeepsWindowOpen()
     QCOMPARE(calls[0].icon(), int(vb::Critical));
     QCOMPARE(calls[0].title, F_Mail::Caption());
     QVERIFY2(calls[0].text.startsWith(QStringLiteral("Impostazioni NON salvate !!")), qPrintable(calls[0].text));
-    QVERIFY2(calls[0].text.contains(fx.iniPath() + QStringLiteral(" [MailXML] Mode : file non leggibile")),
+    QVERIFY2(calls[0].text.contains(QStringLiteral("File : ") + fx.iniPath() +
+                                    QStringLiteral("\r\n[MailXML] Mode, Indir, Mittente, ")),
              qPrintable(calls[0].text));
+    QVERIFY2(calls[0].text.contains(QStringLiteral(", Passwd : file non leggibile")), qPrintable(calls[0].text));
     // Cause mended: the next "Salva" goes through and closes.
     QFile::remove(fx.iniPath());
     fx.env.writeFile(fx.iniPath(), before);

@@ -412,7 +412,10 @@ void TstIniFile::namesNeverReadBack()
     QCOMPARE(IniFile::read(file, section, key, QStringLiteral("def")), QStringLiteral("def"));
     QCOMPARE(IniFile::readInt(file, section, key, -7), -7);
     QCOMPARE(IniFile::sections(file), QStringList{QStringLiteral("MailXML")});
-    if (!key.isEmpty() && section == QLatin1String("MailXML"))
+    // A whole section's lines are read trimmed: only a name that is bad once trimmed is refused there.
+    const QString bare = key.trimmed();
+    if (section == QLatin1String("MailXML") &&
+        (bare.isEmpty() || bare.startsWith(QLatin1Char('[')) || bare.startsWith(QLatin1Char(';'))))
         QVERIFY(!IniFile::writeSection(file, section, {key + QLatin1Char('=') + value}));
     QCOMPARE(TestEnv::readFile(path), before);
     // The good names beside them still work.
