@@ -185,9 +185,10 @@ void setProgramActiveWindow(QWidget* window)
     programActive() = window;
 }
 
-bool SettingsSaved(const IniFile::Watch& watch, const QString& title, bool closing)
+bool SettingsSaved(IniFile::Watch& watch, const QString& title, bool closing)
 {
-    const QStringList failures = watch.failures();
+    if (watch.defers()) return true;
+    const QStringList failures = watch.take();
     if (failures.isEmpty()) return true;
     const QString what = QStringLiteral("Impostazioni NON salvate !!\r\n\r\n") + failures.join(QStringLiteral("\r\n"));
     if (closing)

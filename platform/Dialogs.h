@@ -67,8 +67,9 @@ inline void Beep()
 // True when every settings write the watch saw went in; otherwise tells the user which
 // settings were not saved and why (a message box with the given title) and answers false,
 // so the window that saves them can stay open. A window that is closing asks instead
-// whether to close all the same (answered false for No: the window stays).
-bool SettingsSaved(const IniFile::Watch& watch, const QString& title, bool closing = false);
+// whether to close all the same (answered false for No: the window stays). A watch inside
+// one not yet looked at answers true: the enclosing one tells its failures.
+bool SettingsSaved(IniFile::Watch& watch, const QString& title, bool closing = false);
 
 } // namespace Plicora
 

@@ -352,7 +352,7 @@ bool writeSection(const QString& file, const QString& section, const QStringList
     });
 }
 
-Watch::Watch()
+Watch::Watch() : outer_(watches.isEmpty() ? nullptr : watches.back())
 {
     watches.append(this);
 }
@@ -360,6 +360,20 @@ Watch::Watch()
 Watch::~Watch()
 {
     watches.removeOne(this);
+    if (defers()) outer_->failures_ += failures_;
+}
+
+bool Watch::defers() const
+{
+    return outer_ && !outer_->taken_;
+}
+
+QStringList Watch::take()
+{
+    const QStringList out = failures();
+    failures_.clear();
+    taken_ = true;
+    return out;
 }
 
 void Watch::note(const QString& file, const QString& section, const QString& key, const QString& why)

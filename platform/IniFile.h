@@ -57,8 +57,15 @@ class Watch
     void note(const QString& file, const QString& section, const QString& key, const QString& why);
     // The refused writes as lines to show: "File : path", then "[section] key, key : why".
     QStringList failures() const;
+    // True while an enclosing watch has not been looked at yet: this one's failures go to
+    // it when this one ends, so a window closing tells its own and its helpers' at once.
+    bool defers() const;
+    // The failures to show now; the watch counts as looked at.
+    QStringList take();
 
   private:
+    Watch* outer_ = nullptr;
+    bool taken_ = false;
     struct Failure {
         QString file, section, key, why;
     };

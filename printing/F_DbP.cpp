@@ -181,8 +181,8 @@ void F_DbP::Form_Load()
 
 void F_DbP::Form_Unload(int& cancel)
 {
-    PosFinestre_Save(this);
     IniFile::Watch watch;
+    PosFinestre_Save(this);
     IniFile::write(kIni, kSec, QStringLiteral("Directory"), Txt_Dir->text());
     IniFile::write(kIni, kSec, QStringLiteral("UltimoFile"), Txt_FIL->text());
     IniFile::write(kIni, kSec, QStringLiteral("Estensione"), Txt_Ext->text());
