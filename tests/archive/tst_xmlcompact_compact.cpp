@@ -265,20 +265,21 @@ void TstXMLCompactCompact::whichCopiesGo_data()
         << QStringList{"fatt1.xml"} << 0
         << (QStringList{dir, deep + "fatt1.xml"} + pipes("fatt1.xml", id1) + QStringList{none + "fatt1.xml"});
     // The rows tell where the archived copies were; only what they hold now keeps an invoice.
+    // The log of a linked file read and kept (first "differs": its name matched a copy).
+    const auto kept = [&](const QString& name, const QString& identity, const QStringList& first = {}) {
+        return QStringList{dir} + first + QStringList{deep + name} + pipes(name, identity) +
+               QStringList{none + name};
+    };
     QTest::newRow(
         "archived copy overwritten by another invoice of the same length: the linked original stays")
         << "l/" << QStringList{"b/fatt1.xml=1", "l/fatt1.xml=1"} << QStringList{"put:b/fatt1.xml=2"}
-        << QStringList{"fatt1.xml"} << 0
-        << (QStringList{dir, differs + "fatt1.xml", deep + "fatt1.xml"} + pipes("fatt1.xml", id1) +
-            QStringList{none + "fatt1.xml"});
+        << QStringList{"fatt1.xml"} << 0 << kept("fatt1.xml", id1, {differs + "fatt1.xml"});
     QTest::newRow("archived copy overwritten, the linked original under another name stays")
         << "l/" << QStringList{"b/fatt1.xml=1", "l/copia.xml=1"} << QStringList{"put:b/fatt1.xml=2"}
-        << QStringList{"copia.xml"} << 0
-        << (QStringList{dir, deep + "copia.xml"} + pipes("copia.xml", id1) + QStringList{none + "copia.xml"});
+        << QStringList{"copia.xml"} << 0 << kept("copia.xml", id1);
     QTest::newRow("archived copy moved away")
         << "l/" << QStringList{"b/fatt1.xml=1", "l/copia.xml=1"} << QStringList{"mv:b/fatt1.xml=b2/altro.xml"}
-        << QStringList{"copia.xml"} << 0
-        << (QStringList{dir, deep + "copia.xml"} + pipes("copia.xml", id1) + QStringList{none + "copia.xml"});
+        << QStringList{"copia.xml"} << 0 << kept("copia.xml", id1);
     const QString batch = QStringLiteral("  !!! File con più fatture, eliminato solo se identico : ");
     const QString id03 = QStringLiteral("TD01|123|2014-12-18|SOCIETA' ALPHA SRL");
     QTest::newRow("batch with its second invoice changed: kept")
