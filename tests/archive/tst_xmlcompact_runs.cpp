@@ -38,6 +38,7 @@ class TstXMLCompactRuns : public QObject
     void compactAll();
     void userRefusedDuringRun_data();
     void userRefusedDuringRun();
+    void selectionFailing();
 };
 
 namespace
@@ -554,3 +555,21 @@ void TstXMLCompactRuns::userRefusedDuringRun()
 
 QTEST_MAIN(TstXMLCompactRuns)
 #include "tst_xmlcompact_runs.moc"
+
+void TstXMLCompactRuns::selectionFailing()
+{
+    // The user picks a base folder whose linked folders cannot be read: the error is told
+    // and the window stays on the folder it showed.
+    Fixture fx;
+    const QList<Base> bases{Base{1, true}, Base{1, true, true}};
+    QVERIFY(fx.make(bases));
+    F_XMLCompact& w = fx.window();
+    w.setFoldIndex(0);
+    ScriptedDialogs& d = fx.env.dialogs();
+    w.Cmb_FoldXML->setCurrentIndex(1);
+    emit w.Cmb_FoldXML->activated(1);
+    QCOMPARE(d.messages().size(), 1);
+    QVERIFY2(d.messages()[0].startsWith(QStringLiteral("ERRORE in Cmb_FoldXML_Click :\r\n")),
+             qPrintable(d.messages()[0]));
+    checkShown(fx, w, bases);
+}
