@@ -676,9 +676,10 @@ void F_XMLCompact::Cmb_FoldXML_Click()
 {
     const QString key = QString::number(MDB_FolderKey(Cmb_FoldXML->currentText()));
     // The linked folders are read before anything of the selection changes. When the archive
-    // fails, the window stays on the folder it showed, its key and list together, rather than
-    // on the new folder with an empty list while DIRSUB has rows: a run would beep over it
-    // and a compaction would take the wrong folder's rows.
+    // fails, the window stays on the folder it showed, its key and list together (a
+    // whole-archive run then ends on that folder, not on the last one): an empty list under
+    // the new folder would hide its DIRSUB rows, the old list under the new key would mix
+    // two folders.
     QStringList rows;
     try {
         ado::Recordset rs;

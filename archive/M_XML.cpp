@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QVarLengthArray>
 #include <QtAlgorithms>
@@ -570,6 +571,8 @@ QString XML_GetTag(const QString& text, const QString& openers)
 
 bool XML_HoldsSeveral(const QString& path)
 {
+    // A pipe under an invoice's name would hang the read.
+    if (!QFileInfo(path).isFile()) return true;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return true;
     const QByteArray bytes = f.readAll();
