@@ -448,6 +448,14 @@ void TstTxt::leavingFormat_data()
                                                   << "123456,50";
     QTest::newRow("no MaxLength") << "N2" << 0 << "7"
                                   << "7,00";
+    // A number given by code shows the 15 significant digits a double holds, no binary noise.
+    QTest::newRow("20 digits by code") << "N2" << 0 << "12345678901234567890"
+                                       << "12345678901234600000,00";
+    QTest::newRow("20 digits by code, negative") << "N0" << 0 << "-98765432109876543210"
+                                                 << "-98765432109876500000";
+    QTest::newRow("1e300 by code") << "N2" << 0 << "1e300" << QStringLiteral("1") + QString(300, QLatin1Char('0')) + QStringLiteral(",00");
+    QTest::newRow("30 decimals") << "N30" << 0 << "0,1" << QStringLiteral("0,1") + QString(29, QLatin1Char('0'));
+    QTest::newRow("15 digits kept") << "N2" << 0 << "1234567890123,45" << "1234567890123,45";
     QTest::newRow("text mode keeps the text") << "" << 10 << " 12.5 "
                                               << " 12.5 ";
 }
