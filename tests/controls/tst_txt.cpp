@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 #include <memory>
@@ -121,6 +122,8 @@ class TstTxt : public QObject
     void maxLengthLimitsTypingOnly();
     void pasteObeysTheTypingRules_data();
     void pasteObeysTheTypingRules();
+    void everyRoadChecksTheResultingText_data();
+    void everyRoadChecksTheResultingText();
     void passwordChar();
     void heigAndWide();
     void persistenceOrder();
@@ -332,6 +335,11 @@ void TstTxt::composedCharacters_data()
     QTest::newRow("digits pass in numeric mode") << "N2"
                                                  << "12"
                                                  << "12" << 0;
+    // A commit is checked as the text it makes, as a paste is.
+    QTest::newRow("point and comma make two marks") << "N2" << ".," << "" << 1;
+    QTest::newRow("16 digits and a point") << "N2" << "1234567890123456." << "" << 1;
+    QTest::newRow("line break ends the line") << "" << "a\nb" << "A" << 0;
+    QTest::newRow("tab dropped") << "" << "a\tb" << "AB" << 0;
 }
 
 void TstTxt::composedCharacters()
@@ -342,7 +350,7 @@ void TstTxt::composedCharacters()
     QFETCH(int, beeps);
     Host h;
     h.set("TagZ", tagZ);
-    h.set("MaxLength", 10);
+    h.set("MaxLength", 20);
     h.set("Text", QString());
     h.enter();
     QInputMethodEvent ev;
@@ -658,6 +666,67 @@ void TstTxt::pasteObeysTheTypingRules()
             h.box()->paste();
         QCOMPARE(h.text(), after);
         QCOMPARE(env_->dialogs().beeps - beeps, beep ? 1 : 0);
+        h.leave();
+    }
+}
+
+void TstTxt::everyRoadChecksTheResultingText_data()
+{
+    QTest::addColumn<QString>("tagZ");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("at"); // the caret
+    QTest::addColumn<QString>("put");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("point before the minus") << "N2" << "-3" << 0 << "." << "-3";
+    QTest::newRow("comma before the minus") << "N2" << "-3" << 0 << "," << "-3";
+    QTest::newRow("digit before the minus") << "N2" << "-3" << 0 << "5" << "-3";
+    QTest::newRow("minus after a digit") << "N2" << "3" << 1 << "-" << "3";
+    QTest::newRow("point after the number") << "N2" << "-3" << 2 << "." << "-3,";
+    QTest::newRow("point as a second mark") << "N2" << "1,5" << 3 << "." << "1,5";
+    QTest::newRow("point with no decimals") << "N0" << "12" << 2 << "." << "12";
+    QTest::newRow("16th digit") << "N2" << "123456789012345" << 15 << "6" << "123456789012345";
+    QTest::newRow("point after 15 digits") << "N2" << "123456789012345" << 15 << "." << "123456789012345,";
+    QTest::newRow("text mode") << "" << "AB" << 2 << "c" << "ABC";
+}
+
+// A key, a paste, a drop and an input method's commit give the field the same text.
+void TstTxt::everyRoadChecksTheResultingText()
+{
+    QFETCH(QString, tagZ);
+    QFETCH(QString, before);
+    QFETCH(int, at);
+    QFETCH(QString, put);
+    QFETCH(QString, after);
+    Host h;
+    h.set("TagZ", tagZ);
+    h.set("MaxLength", 20);
+    for (const char* road : {"key", "paste", "drop", "input method"}) {
+        h.set("Text", before);
+        h.enter();
+        h.box()->setCursorPosition(at);
+        const QByteArray r(road);
+        if (r == "key") {
+            h.type(put);
+        } else if (r == "paste") {
+            QApplication::clipboard()->setText(put);
+            h.box()->paste();
+        } else if (r == "drop") {
+            QMimeData data;
+            data.setText(put);
+            // Dragged in and dropped where the caret stands: at the start or past the end.
+            const QPoint where(at == 0 ? 1 : h.box()->width() - 2, h.box()->height() / 2);
+            QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(h.box(), &enter);
+            QDragMoveEvent move(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(h.box(), &move);
+            QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(h.box(), &drop);
+        } else {
+            QInputMethodEvent ev;
+            ev.setCommitString(put);
+            QApplication::sendEvent(h.box(), &ev);
+        }
+        QVERIFY2(h.text() == after, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(road), h.text())));
         h.leave();
     }
 }
