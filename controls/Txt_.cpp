@@ -24,9 +24,9 @@ namespace Ordalis
 {
 
 // What the user puts in the box obeys the typing rules, whichever way it comes (a
-// key, a paste, a drop, the middle button): MaxLength, upper-casing, one line, and in
-// numeric mode only what the key filter lets through. A text set by code stays whole,
-// and the user may still shorten it.
+// key, a paste, a drop, the middle button, an input method): MaxLength, upper-casing,
+// one line, and in numeric mode only what leaves a number that fits. A text set by
+// code stays whole, and the user may still shorten it.
 class TypingRules : public QValidator
 {
   public:
@@ -94,6 +94,7 @@ QValidator::State TypingRules::validate(QString& input, int& pos) const
         if (c.unicode() < 32 || c.unicode() == 127) continue;
         take += c;
     }
+    if (take.isEmpty()) return Invalid;
     if (field_->numericMode()) {
         // The text it makes is checked, whichever road it came by: the key filter
         // looks at one key against the text as it was, and knows nothing of a sign
@@ -102,8 +103,7 @@ QValidator::State TypingRules::validate(QString& input, int& pos) const
         int caret = pos;
         const QString candidate = put.with(input, take, caret);
         // A number is never cut: one that does not fit is refused like a bad key.
-        if (take.isEmpty() || !numberFits(candidate, keyDecimals(field_->TagZ())) ||
-            (limit >= 0 && candidate.size() > limit)) {
+        if (!numberFits(candidate, keyDecimals(field_->TagZ())) || (limit >= 0 && candidate.size() > limit)) {
             Beep();
             return Invalid;
         }
