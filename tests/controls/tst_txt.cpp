@@ -72,6 +72,13 @@ class Host : public QWidget
                                     Qt::NoModifier);
         }
     }
+    // What an input method commits (a dead key, compose, a character picker).
+    void compose(const QString& commit)
+    {
+        QInputMethodEvent ev;
+        ev.setCommitString(commit);
+        QApplication::sendEvent(box(), &ev);
+    }
     void set(const char* name, const QVariant& v) { QVERIFY2(dispPut(field, QLatin1String(name), v), name); }
     QVariant get(const char* name) const { return dispGet(field, QLatin1String(name)); }
     QString text() const { return get("Text").toString(); }
@@ -353,9 +360,7 @@ void TstTxt::composedCharacters()
     h.set("MaxLength", 20);
     h.set("Text", QString());
     h.enter();
-    QInputMethodEvent ev;
-    ev.setCommitString(commit);
-    QApplication::sendEvent(h.box(), &ev);
+    h.compose(commit);
     QCOMPARE(h.text(), text);
     QCOMPARE(env_->dialogs().beeps, beeps);
 }
@@ -698,8 +703,8 @@ void TstTxt::everyRoadChecksTheResultingText()
     QFETCH(QString, put);
     QFETCH(QString, after);
     Host h;
-    h.set("TagZ", tagZ);
     h.set("MaxLength", 20);
+    h.set("TagZ", tagZ);
     for (const char* road : {"key", "paste", "drop", "input method"}) {
         h.set("Text", before);
         h.enter();
@@ -722,9 +727,7 @@ void TstTxt::everyRoadChecksTheResultingText()
             QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(h.box(), &drop);
         } else {
-            QInputMethodEvent ev;
-            ev.setCommitString(put);
-            QApplication::sendEvent(h.box(), &ev);
+            h.compose(put);
         }
         QVERIFY2(h.text() == after, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(road), h.text())));
         h.leave();
