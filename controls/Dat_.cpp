@@ -560,7 +560,10 @@ void Dat_::readProperties(const PropertyBag& bag)
     box_->setToolTip(bagString(bag, QStringLiteral("ToolTipText"), QString()));
     text_ = bagString(bag, QStringLiteral("Text"), QString());
     string_ = bagString(bag, QStringLiteral("String"), emptyDate());
-    stringA_ = asciiDigits(bagString(bag, QStringLiteral("StringA"), emptyDate()));
+    // A StringA no field could give (an older version let superscripts in) is not
+    // handed back to a host that would have it refused when it puts it back.
+    const QString stringA = asciiDigits(bagString(bag, QStringLiteral("StringA"), emptyDate()));
+    stringA_ = isEditText(stringA) ? stringA : emptyDate();
     mskModified_ = bagBool(bag, QStringLiteral("MskModified"), false);
     wide_ = qint32(bagLong(bag, QStringLiteral("Wide"), 0));
     heig_ = qint32(bagLong(bag, QStringLiteral("Heig"), 285));

@@ -803,12 +803,16 @@ void TstDat::badBagValuesGiveDefaults()
     bag.WriteProperty(QStringLiteral("BackColor"), qint64(0x8000000F));
     bag.WriteProperty(QStringLiteral("Heig"), QFont());
     bag.WriteProperty(QStringLiteral("Prompt"), QFont());
+    // What an older version let in: superscripts typed with AltGr.
+    bag.WriteProperty(QStringLiteral("StringA"), QStringLiteral("1\u00B2/0\u00B3/2024"));
     readProperties(c.get(), bag);
     QCOMPARE(qobject_cast<QLineEdit*>(c->focusProxy())->displayText(), QStringLiteral("__/__/____"));
     QCOMPARE(dispGet(c.get(), QStringLiteral("FntSize")).toFloat(), 8.0f);
     QCOMPARE(dispGet(c.get(), QStringLiteral("BackColor")).toInt(), 0xFFFFFF);
     QCOMPARE(dispGet(c.get(), QStringLiteral("Heig")).toInt(), 285);
     QCOMPARE(dispGet(c.get(), QStringLiteral("Prompt")).toString(), QString());
+    QCOMPARE(dispGet(c.get(), QStringLiteral("StringA")).toString(), QStringLiteral("__/__/____"));
+    QVERIFY(dispPut(c.get(), QStringLiteral("StringA"), dispGet(c.get(), QStringLiteral("StringA"))));
 }
 
 QTEST_MAIN(TstDat)
