@@ -9,10 +9,4 @@ source "$(dirname "$0")/lib.sh"
 need_tools setxkbmap
 start_display
 setxkbmap -layout it || fail "no Italian keyboard layout"
-QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-  XDG_CACHE_HOME="$work/cache" "$probe" >"$work/app.log" 2>&1
-rc=$?
-cat "$work/app.log"
-[ "$rc" = 0 ] || fail "the fields' keyboard test failed on the desktop"
-grep -q "^SKIP" "$work/app.log" && fail "the fields' keyboard test did not run on the desktop"
-echo "PASS"
+run_probe "the fields' keyboard test"
