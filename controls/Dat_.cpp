@@ -705,8 +705,8 @@ QDate Dat_::workDate(const QDate& now) const
     if (!isComplete(t)) return now;
     const QDate typed(t.mid(6, 4).toInt(), t.mid(3, 2).toInt(), t.mid(0, 2).toInt());
     if (typed.isValid() && typed.year() >= 1000) return typed;
-    // A complete text that is no calendar date, or whose year leaving moves to another
-    // century, counts as what leaving makes of it.
+    // A complete text that is no calendar date, or whose year leaving changes (0500 is
+    // 1500), counts as what leaving makes of it.
     const QString fixed = repaired(t, now);
     return QDate(fixed.mid(6, 4).toInt(), fixed.mid(3, 2).toInt(), fixed.mid(0, 2).toInt());
 }
