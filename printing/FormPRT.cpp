@@ -5,9 +5,9 @@
 #include "foundation/M_MV.h"
 #include "foundation/Placed.h"
 #include "foundation/PosFinestre.h"
+#include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
-#include "platform/Launcher.h"
 #include "platform/TextCodec.h"
 #include "platform/printers/PrinterCatalog.h"
 #include "printing/GeneraPrtINI.h"
@@ -432,11 +432,7 @@ void FormPRT::Cmd_ReNew_MouseUp(int button, int, int, int)
     if (button != 2) return;
     const QString path = G_DirWin + kPrt;
     if (!Qor().FileExists(path)) return;
-    if (!launcher().startDetached(G_PgmVisualizzatore, {path})) {
-        MsgBox(QStringLiteral("Impossibile avviare il programma :\r\n") + G_PgmVisualizzatore,
-               vb::OKOnly | vb::Critical, windowTitle());
-        Beep();
-    }
+    ViewFile(G_PgmVisualizzatore, path, windowTitle());
 }
 
 void FormPRT::chooseFont(QLineEdit* name, QLineEdit* size, int row)
