@@ -1,6 +1,7 @@
 #include "F_SQLAccess.h"
 
 #include "StartSettings.h"
+#include "ListFont.h"
 #include "ModRegistro.h"
 #include "PosFinestre.h"
 #include "Proc_MV.h"
@@ -8,7 +9,6 @@
 #include "platform/Dialogs.h"
 #include "qor/Cl_QOR.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,8 +43,8 @@ F_SQLAccess::F_SQLAccess()
                                 QStringLiteral("Nome macchina con SQL installato."), true);
     Txt_User = TxtCtl::create(QStringLiteral("Txt_User"), this, QStringLiteral("Utente di SQL."), true);
     Txt_Pwd = TxtCtl::create(QStringLiteral("Txt_Pwd"), this, QStringLiteral("Password Utente."), true);
-    // The server name in a fixed-pitch font ("Lucida Console" on Windows): the system's own.
-    Txt_Server.put(QStringLiteral("Font"), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The server name in the fixed-pitch face of the lists.
+    Txt_Server.put(QStringLiteral("Font"), listFont(0));
     g->addWidget(Lbl_Srv, 0, 0);
     g->addWidget(Txt_Server.widget(), 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Utente (sa) :"), this), 1, 0);
