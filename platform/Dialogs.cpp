@@ -4,10 +4,12 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace Plicora {
 
@@ -40,6 +42,26 @@ QWidget* dialogParent()
     w = programActive();
     if (w && w->isVisible()) return w;
     return lastOwner && lastOwner->isVisible() ? lastOwner.data() : nullptr;
+}
+
+// The window manager draws a box's title in its title bar, beside the window icon and
+// the buttons; a box sized to its text alone shows a longer title cut ("Zip F…ocora").
+// The boxes set their own size from their layouts: a spacer in the layout keeps the title
+// whole.
+void keepTitleWhole(QDialog* box)
+{
+    QFont f = box->font();
+    f.setBold(true);
+    const QFontMetrics fm(f);
+    (void)box->minimumSizeHint(); // the input box makes its layout only when first measured
+    auto* room = new QSpacerItem(fm.horizontalAdvance(box->windowTitle()) + 6 * fm.height(), 0,
+                                 QSizePolicy::Minimum, QSizePolicy::Minimum);
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(room, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (box->layout())
+        box->layout()->addItem(room);
+    else
+        delete room;
 }
 
 class QtDialogService final : public DialogService
@@ -108,6 +130,7 @@ class QtDialogService final : public DialogService
             made << box->addButton(QString::fromUtf8(b.text), b.role);
         const int def = qBound(0, vb::defaultOf(style), static_cast<int>(made.size()) - 1);
         box->setDefaultButton(made[def]);
+        keepTitleWhole(box);
         box->exec();
         int answer = buttons.size() == 1 ? vb::OK : buttons.back().answer; // Esc, window button, gone
         if (box) {
@@ -120,8 +143,15 @@ class QtDialogService final : public DialogService
 
     QString inputBox(const QString& prompt, const QString& title, const QString& def) override
     {
-        bool ok = false;
-        const QString t = QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, def, &ok);
+        QPointer<QInputDialog> box = new QInputDialog(dialogParent());
+        box->setWindowTitle(title);
+        box->setLabelText(prompt);
+        box->setTextValue(def);
+        keepTitleWhole(box);
+        const bool ok = box->exec() == QDialog::Accepted;
+        if (!box) return {};
+        const QString t = box->textValue();
+        delete box.data();
         return ok ? t : QString();
     }
 

@@ -5,11 +5,11 @@
 #include "foundation/M_MV.h"
 #include "foundation/Placed.h"
 #include "foundation/PosFinestre.h"
+#include "foundation/Proc_Qor_Files.h"
 #include "foundation/StatusBar.h"
 #include "platform/Dialogs.h"
 #include "platform/Inserted.h"
 #include "platform/IniFile.h"
-#include "platform/Launcher.h"
 #include "printing/F_DbP.h"
 #include "printing/FormPRT.h"
 #include "printing/PRT_InitPrinter.h"
@@ -264,12 +264,7 @@ void FPP_::Cmd_View_Click()
 {
     const QString file = Txt_FIL->text();
     if (MsgBox(QStringLiteral("Confermi visualizzazione ?"), vb::YesNo | vb::Question, file) != vb::Yes) return;
-    const QStringList args = file.isEmpty() ? QStringList() : QStringList{file};
-    if (!launcher().startDetached(G_PgmVisualizzatore, args)) {
-        MsgBox(QStringLiteral("Impossibile avviare il programma :\r\n") + G_PgmVisualizzatore,
-               vb::OKOnly | vb::Critical, windowTitle());
-        Beep();
-    }
+    ViewFile(G_PgmVisualizzatore, file, windowTitle());
 }
 
 void FPP_::Cmd_View_MouseUp(int button, int, int, int)

@@ -3,7 +3,9 @@
 #include "List_Pos.h"
 #include "foundation/StartSettings.h"
 #include "foundation/ListFont.h"
+#include "foundation/ListRowDelegate.h"
 #include "foundation/PosFinestre.h"
+#include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "printing/F_DbP.h"
@@ -166,6 +168,7 @@ F_List::F_List()
     Lst_ListaView->setSelectionMode(QAbstractItemView::SingleSelection);
     Lst_ListaView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Lst_ListaView->setUniformItemSizes(true);
+    Lst_ListaView->setItemDelegate(new ListRowDelegate(Lst_ListaView));
     Lst_ListaView->setModel(Lst_Lista);
     delete Lst_ListaView->selectionModel();
     Lst_ListaView->setSelectionModel(Lst_Lista->selection());
@@ -523,11 +526,7 @@ bool F_List::writeLines(const QString& path, const QStringList& lines, bool fina
 
 void F_List::startViewer(const QString& viewer, const QString& file)
 {
-    if (!launcher().startDetached(viewer, {file})) {
-        MsgBox(QStringLiteral("Impossibile avviare il programma :") + kCrLf + viewer,
-               vb::OKOnly | vb::Critical, windowTitle());
-        Beep();
-    }
+    ViewFile(viewer, file, windowTitle());
 }
 
 void F_List::Cmd_View_Click()
