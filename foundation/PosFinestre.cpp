@@ -18,6 +18,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <vector>
+
 namespace
 {
 
@@ -143,16 +145,39 @@ void fitOnScreen(QWidget* form, const QMargins& frame, bool resizable, qint32* m
     if (at != form->pos()) form->move(at);
 }
 
-// Runs an action once the desktop has framed the window (at once when it already has, or
-// when this platform draws no frames); a desktop that never reports a frame drops it.
+// Runs actions once the desktop has framed the window (at once when it already has, or
+// when this platform draws no frames); a desktop that never reports a frame drops them.
+// One per window, so its actions run in the order they were asked for: a place set again
+// later (the list window's activation after its load) is the one the window keeps.
 class WhenFramed final : public QObject
 {
   public:
-    WhenFramed(QWidget* form, std::function<void()> action)
-        : QObject(form), form_(form), action_(std::move(action))
+    explicit WhenFramed(QWidget* form) : QObject(form), form_(form)
     {
         form->installEventFilter(this);
         if (form->isVisible()) dropLater();
+    }
+
+    // The window's own, while its actions are still to run.
+    static WhenFramed* pendingOf(QWidget* form)
+    {
+        for (QObject* c : form->children())
+            if (auto* w = dynamic_cast<WhenFramed*>(c); w && !w->done_) return w;
+        return nullptr;
+    }
+
+    void add(std::function<void()> action) { actions_.push_back(std::move(action)); }
+
+    // Runs the actions asked for so far, once.
+    void run()
+    {
+        if (done_) return;
+        done_ = true;
+        if (form_) form_->removeEventFilter(this);
+        const std::vector<std::function<void()>> actions = std::move(actions_);
+        for (const auto& action : actions)
+            if (form_) action();
+        deleteLater();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -167,10 +192,7 @@ class WhenFramed final : public QObject
         case QEvent::WindowActivate:
             if (form_->isVisible() && !frameOf(form_).isNull()) {
                 form_->removeEventFilter(this);
-                QTimer::singleShot(0, this, [this] {
-                    if (form_) action_();
-                    deleteLater();
-                });
+                QTimer::singleShot(0, this, [this] { run(); });
             }
             break;
         default:
@@ -182,11 +204,15 @@ class WhenFramed final : public QObject
   private:
     void dropLater()
     {
-        QTimer::singleShot(3000, this, [this] { deleteLater(); });
+        QTimer::singleShot(3000, this, [this] {
+            done_ = true;
+            deleteLater();
+        });
     }
 
     QPointer<QWidget> form_;
-    std::function<void()> action_;
+    std::vector<std::function<void()>> actions_;
+    bool done_ = false;
 };
 
 // The window's place once restored; a window left to the desktop is only made small enough.
@@ -216,10 +242,14 @@ bool FrameKnown(const QWidget* form)
 
 void AfterFramed(QWidget* form, std::function<void()> action)
 {
-    if (FrameKnown(form))
+    WhenFramed* pending = WhenFramed::pendingOf(form);
+    if (FrameKnown(form)) {
+        if (pending) pending->run(); // those asked for earlier come first
         action();
-    else
-        new WhenFramed(form, std::move(action));
+        return;
+    }
+    if (!pending) pending = new WhenFramed(form);
+    pending->add(std::move(action));
 }
 
 void setWorkAreaProvider(std::function<QRect()> p)

@@ -49,7 +49,8 @@ int WorkAreaHeightTw(); // pixels x 15
 // Whether the desktop's frame around the window is known (it is once the window has been
 // framed, and always where this platform draws none); until then a shown window's position
 // is that of its client area. AfterFramed runs the action at once when it is known, else
-// once the desktop has framed the window.
+// once the desktop has framed the window; a window's actions run in the order they were
+// asked for, so the place set last is the one it keeps.
 bool FrameKnown(const QWidget* form);
 void AfterFramed(QWidget* form, std::function<void()> action);
 
