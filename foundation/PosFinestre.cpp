@@ -215,16 +215,16 @@ class WhenFramed final : public QObject
     bool done_ = false;
 };
 
-// The window's place once restored; a window left to the desktop is only made small enough.
-// Until the desktop has framed the window its corner goes to the client area, so a corner
-// of our own is set again once the frame is known.
-void placeOnScreen(QWidget* form, bool resizable, bool place, qint32* minHeight, qint32* minWidth)
+// The window, frame included, on the work area at its corner. Until the desktop has framed
+// the window its corner goes to the client area, so the corner is set again once the frame
+// is known.
+void placeOnScreen(QWidget* form, bool resizable, qint32* minHeight, qint32* minWidth)
 {
     const QPoint corner = form->pos(); // the guessed frame may move it more than the real one
-    fitOnScreen(form, expectedFrame(form), resizable, minHeight, minWidth, place);
+    fitOnScreen(form, expectedFrame(form), resizable, minHeight, minWidth);
     if (form->isVisible()) return;
-    AfterFramed(form, [form, resizable, place, corner, minHeight, minWidth] {
-        if (place && form->pos() != corner) form->move(corner);
+    AfterFramed(form, [form, resizable, corner, minHeight, minWidth] {
+        if (form->pos() != corner) form->move(corner);
         fitOnScreen(form, frameOf(form), resizable, minHeight, minWidth);
     });
 }
@@ -344,18 +344,18 @@ void load(QWidget* form, qint32& minHeight, qint32& minWidth, const QString& sec
     const QString before = QStringLiteral(" - .Left = ") + QString::number(left);
     const QString topBefore = QString::number(top);
 
-    // The top-left corner stays inside the work area; the size is left alone.
+    // The stored corner first comes within the work area (twips); placeOnScreen then keeps
+    // the whole window, frame included, on the area.
     const int waW = WorkAreaWidthTw();
     const int waH = WorkAreaHeightTw();
     if (top < 0) top = 0;
     if (left < 0) left = 0;
     if (top > waH - 100) top = waH - 100;
     if (left > waW - 100) left = waW - 100;
-    // A window never placed before is left to the desktop, which puts it, title bar and all,
-    // inside the available area; a corner at 0,0 would put the title bar above the screen.
-    if (value != def) form->move(left / TwipsPerPixel, top / TwipsPerPixel);
-    // A window that fits the work area also keeps its far edges on it.
-    placeOnScreen(form, resizable, value != def, callerKeepsMinimums ? &minHeight : nullptr,
+    // A window never placed before takes the default corner too (the work area's top left),
+    // not the one its desktop or its owner would choose: every window opens the same way.
+    form->move(left / TwipsPerPixel, top / TwipsPerPixel);
+    placeOnScreen(form, resizable, callerKeepsMinimums ? &minHeight : nullptr,
                   callerKeepsMinimums ? &minWidth : nullptr);
 
     const QString log = debugLog();
