@@ -149,6 +149,15 @@ whole_on_screen() {
   inside_screen "$1" || fail "the $2 does not lie whole on the screen (frame at $FX,$FY size ${FW}x$FH)"
 }
 
+# at_corner <window> <what>: the window, frame included, sits at the screen's top-left corner,
+# where a window with no stored place opens (once the program knows its frame).
+at_origin() { frame_of "$1" && [ "$FX,$FY" = "0,0" ]; }
+at_corner() {
+  wait_for 2 at_origin "$1"
+  frame_of "$1" || fail "no $2 to measure"
+  [ "$FX,$FY" = "0,0" ] || fail "the $2 opened for the first time at $FX,$FY, not at the top-left corner"
+}
+
 # main_on_screen: the main window, title bar and status bar, lies on the screen.
 main_on_screen() {
   local id

@@ -4,6 +4,8 @@
 # "Seleziona Tutti" selects them, a right click on "Evidenzia righe contenenti :" shows them in
 # the list window "XMLSelezionati". The user moves it and closes it; after a restart it opens
 # again exactly where it was closed, and closing it again keeps that place in the settings.
+# Windows opened for the first time (the list window, the print-to-disk viewer from a right
+# click on "Visualizza", "Configura Mail") open at the screen's top-left corner.
 set -uo pipefail
 program=${1:?path of the Plicora executable}
 source "$(dirname "$0")/lib.sh"
@@ -41,7 +43,13 @@ echo "first start"
 start_app
 run_until_main " _MAIN_ M_MV.Main"
 list=$(open_list 1) || exit 1
-echo "list window first at $(list_frame "$list")"
+at_corner "$list" "list window"
+echo "the print-to-disk viewer"
+widget_at "Visualizza"
+xdotool mousemove --sync $((WX + WW / 2)) $((WY + WH / 2)) click 3
+viewer=$(new_window 15 "Stampe su Disco") || fail "the right click on Visualizza showed no print-to-disk viewer"
+at_corner "$viewer" "print-to-disk viewer"
+answer "$viewer" alt+F4
 # The user drags it elsewhere (the desktop moves the frame) and closes it.
 xdotool windowmove --sync "$list" 317 211 >/dev/null 2>&1
 sleep 0.5
@@ -51,6 +59,12 @@ answer "$list" alt+F4
 first_value=$(stored)
 echo "stored $first_value"
 case "$first_value" in 0\|0\|0\|* | "") fail "the place the list window was closed at was not stored: '$first_value'" ;; esac
+echo "Configura Mail"
+widget_at "Configura Mail"
+xdotool mousemove --sync $((WX + WW / 2)) $((WY + WH / 2)) click 1
+mail=$(new_window 15 "Configurazione mail per Commercialista") || fail "Configura Mail showed no window"
+at_corner "$mail" "mail settings window"
+answer "$mail" alt+F4
 keys_to "$(main_window)" alt+F4
 wait_exit 20
 
