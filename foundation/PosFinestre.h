@@ -19,7 +19,8 @@ class QWidget;
 // "BorderStyle" other than 2 (sizable) and 5 (sizable tool window).
 
 // Call from the window's load (before it is shown). A minHeight/minWidth below 1000 is
-// replaced by the laid-out height/width (twips) when that is 1001 or more.
+// replaced by the laid-out height/width (twips) when that is 1001 or more. A window with
+// no stored place opens at the work area's top-left corner, dialogs included.
 // The window, frame included, is kept on the work area: a resizable window larger than the
 // area is made smaller, one that fits is moved whole onto it; the frame is only known once
 // the window is shown, so that is checked once more then, and the minimums (which must live
