@@ -76,6 +76,12 @@ widget_at() {
   read -r WX WY WW WH <<<"$rect"
 }
 
+# click_control <mouse button> <accessible name>: the user clicks the middle of that control.
+click_control() {
+  widget_at "$2"
+  xdotool mousemove --sync $((WX + WW / 2)) $((WY + WH / 2)) click "$1"
+}
+
 # start_app: the program with this installation's folders, on this display.
 start_app() {
   QT_QPA_PLATFORM=xcb PLICORA_APPDIR="$work/app/" PLICORA_WINDIR="$work/win/" PLICORA_REGDIR="$work/reg/" \

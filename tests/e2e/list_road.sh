@@ -30,12 +30,20 @@ open_list() {
   keys_to "$main" $(tabs 6) space # "Vedi nuovi Files"
   wait_for 30 listed "$1" ${#invoices[@]} || fail "the folder was not listed"
   keys_to "$main" $(tabs 8) space # from "Riferimento :" to "Seleziona Tutti"
-  widget_at "Evidenzia righe contenenti :"
-  xdotool mousemove --sync $((WX + WW / 2)) $((WY + WH / 2)) click 3
+  click_control 3 "Evidenzia righe contenenti :"
   list=$(new_window 15 XMLSelezionati) || fail "the right click on the find button showed no list window"
   wait_for 5 frame_known "$list" || fail "the list window was not framed"
   sleep 1 # its place is set again once the desktop has framed it
   echo "$list"
+}
+# first_opening <mouse button> <control> <title> <what>: a click on the control opens a window
+# with that title for the first time, at the top-left corner; Alt+F4 closes it.
+first_opening() {
+  local id
+  click_control "$1" "$2"
+  id=$(new_window 15 "$3") || fail "a click on '$2' showed no $4"
+  at_corner "$id" "$4"
+  answer "$id" alt+F4
 }
 frame_known() { [ -n "$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p')" ]; }
 
@@ -44,12 +52,7 @@ start_app
 run_until_main " _MAIN_ M_MV.Main"
 list=$(open_list 1) || exit 1
 at_corner "$list" "list window"
-echo "the print-to-disk viewer"
-widget_at "Visualizza"
-xdotool mousemove --sync $((WX + WW / 2)) $((WY + WH / 2)) click 3
-viewer=$(new_window 15 "Stampe su Disco") || fail "the right click on Visualizza showed no print-to-disk viewer"
-at_corner "$viewer" "print-to-disk viewer"
-answer "$viewer" alt+F4
+first_opening 3 "Visualizza" "Stampe su Disco" "print-to-disk viewer"
 # The user drags it elsewhere (the desktop moves the frame) and closes it.
 xdotool windowmove --sync "$list" 317 211 >/dev/null 2>&1
 sleep 0.5
@@ -59,12 +62,7 @@ answer "$list" alt+F4
 first_value=$(stored)
 echo "stored $first_value"
 case "$first_value" in 0\|0\|0\|* | "") fail "the place the list window was closed at was not stored: '$first_value'" ;; esac
-echo "Configura Mail"
-widget_at "Configura Mail"
-xdotool mousemove --sync $((WX + WW / 2)) $((WY + WH / 2)) click 1
-mail=$(new_window 15 "Configurazione mail per Commercialista") || fail "Configura Mail showed no window"
-at_corner "$mail" "mail settings window"
-answer "$mail" alt+F4
+first_opening 1 "Configura Mail" "Configurazione mail per Commercialista" "mail settings window"
 keys_to "$(main_window)" alt+F4
 wait_exit 20
 
