@@ -345,7 +345,8 @@ void load(QWidget* form, qint32& minHeight, qint32& minWidth, const QString& sec
     const QString topBefore = QString::number(top);
 
     // The stored corner first comes within the work area (twips); placeOnScreen then keeps
-    // the whole window, frame included, on the area.
+    // the whole window, frame included, on the area, making a larger one smaller: a window
+    // reaching past the edge would hide its status bar or buttons.
     const int waW = WorkAreaWidthTw();
     const int waH = WorkAreaHeightTw();
     if (top < 0) top = 0;

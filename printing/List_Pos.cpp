@@ -55,7 +55,7 @@ void placeFrame(QWidget* form, const QPoint& corner)
     if (form->pos() != corner) form->move(corner);
     QPointer<QWidget> w(form);
     AfterFramed(form, [w, corner] {
-            if (w && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) && w->pos() != corner)
+        if (w && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) && w->pos() != corner)
             w->move(corner);
     });
 }
