@@ -267,6 +267,9 @@ void F_List::setListFontSize(double size)
 
 void F_List::Form_Load()
 {
+    // The smallest size is the one laid out: the design size may be narrower than the
+    // buttons in this font, and a window kept at it would cut them.
+    resize(size().expandedTo(minimumSizeHint()));
     if (!s_aHelpIni.isEmpty()) {
         s_frame = Qor().FrameExtra() ? 200 : 0;
         List_LoadPos(this, G_NomeLista, s_minHeight, s_minWidth);
