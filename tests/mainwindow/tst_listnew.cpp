@@ -684,6 +684,9 @@ void TestListNew::gaps_data()
                              << QStringList{"3|" + tail + "->2<-   MANCANTE(I) !!",
                                             "6|" + tail + "->4<-   ->5<-   MANCANTE(I) !!"};
     QTest::newRow("same number, two years") << QStringList{"1/2023", "1/2024"} << 0 << QStringList{};
+    // Above 2^53 a double takes 9007199254740993 for 9007199254740992.
+    QTest::newRow("above 2^53") << QStringList{"9007199254740992", "9007199254740994"} << 0
+                                << QStringList{"9007199254740994|" + tail + "->9007199254740993<-   MANCANTE(I) !!"};
     QTest::newRow("received 1 2 5") << QStringList{"1", "2", "5"} << 1 << QStringList{};
 }
 
