@@ -123,6 +123,7 @@ class TestMail : public QObject
     void mapiExits_data();
     void mapiExits();
     void mapiNestedCall();
+    void mapiMissingProgram_data();
     void mapiMissingProgram();
     void roadChoice_data();
     void roadChoice();
@@ -560,10 +561,23 @@ void TestMail::mapiNestedCall()
     QVERIFY(!w.B_MapiNewSession);
 }
 
+void TestMail::mapiMissingProgram_data()
+{
+    QTest::addColumn<bool>("program"); // xdg-email on PATH
+    QTest::addColumn<bool>("client");  // the desktop has a handler of mailto links
+    QTest::newRow("no xdg-email") << false << true;
+    // xdg-email would open the link in a browser and end with 0: no mail, told as sent.
+    QTest::newRow("no mail client") << true << false;
+}
+
 void TestMail::mapiMissingProgram()
 {
+    QFETCH(bool, program);
+    QFETCH(bool, client);
     Fixture fx;
-    qputenv("PATH", QFile::encodeName(fx.env.work()));
+    if (!program) qputenv("PATH", QFile::encodeName(fx.env.work()));
+    if (!client) fx.env.removeMailClient();
+    fx.set(QStringLiteral("Indir"), QStringLiteral("a@x.it"));
     F_ZipXML& w = fx.window();
     QVERIFY(!w.Do_InviaMail(QString(), QString(), QString()));
     QCOMPARE(fx.env.dialogs().messages(), (QStringList{QStringLiteral("LogOn ai messaggi NON riuscito !!"),
