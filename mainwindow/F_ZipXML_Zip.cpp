@@ -364,7 +364,8 @@ void F_ZipXML::Cmd_ZipSel_Click()
             }
             if (cn.State() == ado::adStateOpen) cn.Close();
             Cmd_ListNew_Click();
-            mailFlag = true;
+            // The archive refused the send dates: nothing was sent, so no mail goes either.
+            mailFlag = stamped;
         } else if (doMail) {
             mailFlag = MsgBox(QStringLiteral("Invio ugualmente la Mail ?"), vb::YesNo | vb::Question,
                               title) == vb::Yes;
