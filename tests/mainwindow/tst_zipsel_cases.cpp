@@ -504,7 +504,8 @@ void TestZipSelCases::sevenZipFailures()
         QCOMPARE(messages[1],
                  QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
                      fx.folder + files.names[0] +
-                     QStringLiteral("\r\n( 7z : codice 2 )\r\nerrno=20 : Not a directory"));
+                     QStringLiteral("\r\n( 7z : codice 2 )\r\n") + zipDir + QStringLiteral("20240112_RIF_") +
+                     fx.key() + QStringLiteral("_XML.ZIP.tmp.zip\r\nerrno=20 : Not a directory"));
         QCOMPARE(messages[2], QStringLiteral("Mail NON Inviata !!"));
         QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail NON Inviata."));
         QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), 1);
