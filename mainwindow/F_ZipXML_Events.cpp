@@ -329,6 +329,7 @@ void F_ZipXML::Cmd_DelDir_Click()
         Lst_XML->setToolTip(QString());
         Lbl_LastDo->setText(QStringLiteral("__/__/____"));
         Lbl_LastDo->setToolTip(QString());
+        Lst_XML_Click(); // the selection count and "Vedi File XML" follow the empty list
     }
 }
 

@@ -866,6 +866,12 @@ void TestZipXMLEvents::delDir()
         w.Lst_XMLRows->AddItem(QStringLiteral("20240110 | ") + names[0] + QStringLiteral(".xml"),
                                base + names[0] + QStringLiteral("/") + names[0] + QStringLiteral(".xml"),
                                names[0] + QStringLiteral(".xml"));
+    if (entries > 0) { // the row is selected
+        w.Lst_XMLRows->setSelectedRows({true});
+        w.Lst_XML_Click();
+        QCOMPARE(w.status(), QStringLiteral("1 righe selezionate"));
+        QVERIFY(w.Cmd_ViewXML->isEnabled());
+    }
     if (answer) fx.env.dialogs().answer(answer);
 
     QTest::mouseClick(w.Cmd_DelDir, Qt::LeftButton);
@@ -895,8 +901,11 @@ void TestZipXMLEvents::delDir()
                                        : QStringLiteral("0");
     QCOMPARE(w.FolderKey(), wantKey);
     QCOMPARE(w.Lst_XMLRows->ListCount(), entries > 0 && answer != vb::Yes ? 1 : 0);
-    if (noneLeft)
+    if (noneLeft) {
         QCOMPARE(w.Lbl_LastDo->text(), QStringLiteral("__/__/____"));
+        QCOMPARE(w.status(), QStringLiteral("0 righe selezionate"));
+        QVERIFY(!w.Cmd_ViewXML->isEnabled());
+    }
     else if (answer != vb::Yes)
         QCOMPARE(w.Lbl_LastDo->text(), QStringLiteral("2024/01/12"));
     QCOMPARE(count(QStringLiteral("DIRBASE")), entries);
