@@ -267,7 +267,10 @@ QString Description(int code)
     case CURLE_RECV_ERROR:
         return L("Il server di posta ha rifiutato o interrotto l'invio");
     case CURLE_PEER_FAILED_VERIFICATION:
-        return L("Certificato del server di posta non valido");
+        // The clerk's way out when the server is the firm's own: trust its certificate.
+        return L("Certificato del server di posta non valido. Se il server è quello previsto, indicare il "
+                 "file del suo certificato (o della sua autorità, formato PEM) nella variabile d'ambiente "
+                 "PLICORA_SMTP_CAFILE e riavviare il programma");
     case CURLE_USE_SSL_FAILED:
         return L("Il server di posta non offre la connessione sicura (STARTTLS)");
     case CURLE_LOGIN_DENIED:

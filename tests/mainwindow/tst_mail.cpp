@@ -253,7 +253,10 @@ void TestMail::failures_data()
     QTest::newRow("no STARTTLS with SSL asked")
         << "plain" << 1 << "SEND" << 64 << "Il server di posta non offre la connessione sicura (STARTTLS)";
     QTest::newRow("untrusted certificate")
-        << "rogue" << 1 << "SEND" << 60 << "Certificato del server di posta non valido";
+        << "rogue" << 1 << "SEND" << 60
+        << "Certificato del server di posta non valido. Se il server è quello previsto, indicare il file del "
+           "suo certificato (o della sua autorità, formato PEM) nella variabile d'ambiente "
+           "PLICORA_SMTP_CAFILE e riavviare il programma";
     QTest::newRow("wrong credentials")
         << "wrongpass" << 1 << "SEND" << 67 << "Accesso negato dal server di posta: utente o password errati";
     QTest::newRow("refused recipient")
