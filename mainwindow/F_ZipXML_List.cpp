@@ -439,9 +439,13 @@ void F_ZipXML::Cmd_ListNew_Click()
             // An archive error (another copy of the program writing, say) ends here in a
             // message: a run that relists when it is done, a ZIP run before its mail step,
             // goes on.
-            logLine(QStringLiteral("XML-ZIP ERRORE Archivio : ") + e.Description());
-            MsgBox(e.Description(), vb::OKOnly | vb::Critical, Caption());
-            Beep();
+            RunError(e.Description(), Caption());
+        } catch (const std::exception& e) {
+            // So does any other failure (memory, say).
+            RunError(QStringLiteral("ERRORE nella lettura dei Files !!\r\n") + QString::fromLocal8Bit(e.what()),
+                     Caption(), QStringLiteral("Lettura"));
+        } catch (...) {
+            RunError(QStringLiteral("ERRORE nella lettura dei Files !!"), Caption(), QStringLiteral("Lettura"));
         }
     }
 }

@@ -167,9 +167,7 @@ void F_ZipXML::Cmd_ZipSel_Click()
             }
         }
     } catch (const ado::Error& e) {
-        logLine(QStringLiteral("XML-ZIP ERRORE Archivio : ") + e.Description());
-        MsgBox(e.Description(), stop, title);
-        Beep();
+        RunError(e.Description(), title);
         return;
     }
 
@@ -351,9 +349,7 @@ void F_ZipXML::Cmd_ZipSel_Click()
                         cn.RollbackTrans();
                     } catch (const ado::Error&) {
                     }
-                    logLine(QStringLiteral("XML-ZIP ERRORE Archivio : ") + e.Description());
-                    MsgBox(e.Description(), stop, title);
-                    Beep();
+                    RunError(e.Description(), title);
                 }
             }
 
@@ -444,9 +440,7 @@ void F_ZipXML::Cmd_ZipSel_MouseUp(int button, int, int, int)
             cn.CommitTrans();
             cn.Close();
         } catch (const ado::Error& e) {
-            logLine(QStringLiteral("XML-ZIP ERRORE Archivio : ") + e.Description());
-            MsgBox(e.Description(), stop, title);
-            Beep();
+            RunError(e.Description(), title);
             return;
         }
     }
