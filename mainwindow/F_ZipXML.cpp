@@ -802,6 +802,7 @@ void F_ZipXML::Cmb_FoldXML_Click()
     Opt_AttPas[att]->setChecked(true);
     Lst_XMLRows->Clear();
     Lst_XML->setToolTip(QString());
+    Lst_XML_Click(); // the selection count and "Vedi File XML" follow the empty list
 }
 
 void F_ZipXML::Cmb_Ord_Click()

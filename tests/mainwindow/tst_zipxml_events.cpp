@@ -901,8 +901,10 @@ void TestZipXMLEvents::delDir()
                                        : QStringLiteral("0");
     QCOMPARE(w.FolderKey(), wantKey);
     QCOMPARE(w.Lst_XMLRows->ListCount(), entries > 0 && answer != vb::Yes ? 1 : 0);
-    if (noneLeft) {
+    if (noneLeft)
         QCOMPARE(w.Lbl_LastDo->text(), QStringLiteral("__/__/____"));
+    // The list of another folder or of none: nothing is selected any more.
+    if (entries > 0 && answer == vb::Yes) {
         QCOMPARE(w.status(), QStringLiteral("0 righe selezionate"));
         QVERIFY(!w.Cmd_ViewXML->isEnabled());
     }
