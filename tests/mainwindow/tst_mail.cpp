@@ -15,7 +15,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -130,6 +132,7 @@ class TestMail : public QObject
     void realXdgEmail();
     void clientWait_data();
     void clientWait();
+    void smtpWaitDropsInput();
 };
 
 void TestMail::initTestCase()
@@ -677,6 +680,25 @@ void TestMail::clientWait()
              ok ? QStringLiteral("Invio Mail completato !!") : QStringLiteral("Invio Mail CON ERRORI !!"));
     if (!ok)
         QVERIFY(fx.log().contains(QStringLiteral("SendEMail_Client.ERRORE 32002 : xdg-email : codice -1")));
+}
+
+// A key pressed while the server is talked to is dropped, not delivered after the mail.
+void TestMail::smtpWaitDropsInput()
+{
+    Fixture fx;
+    SmtpTestServer srv;
+    QVERIFY2(srv.start({QStringLiteral("--silent")}), qPrintable(srv.error()));
+    fx.smtpSettings(srv.port(), 0, 1);
+    F_ZipXML& w = fx.window();
+    w.N_MailTimeout = 2;
+    QLineEdit target;
+    QTimer::singleShot(300, &w, [&] {
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier,
+                                                           QStringLiteral("a")));
+    });
+    QVERIFY(!w.Do_InviaMail(QString(), QString(), QString()));
+    QCoreApplication::processEvents();
+    QCOMPARE(target.text(), QString());
 }
 
 QTEST_MAIN(TestMail)
