@@ -1,6 +1,8 @@
 #include "F_ChEAzi.h"
 
 #include "StartSettings.h"
+#include "ListFont.h"
+#include "ListRowDelegate.h"
 #include "M_MV.h"
 #include "PosFinestre.h"
 #include "Proc_MV.h"
@@ -9,7 +11,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,8 @@ F_ChEAzi::F_ChEAzi()
     v->addWidget(new QLabel(QStringLiteral("Aziende Presenti."), this));
     Lst_Azi = new QListWidget(this);
     Lst_Azi->setObjectName(QStringLiteral("Lst_Azi"));
-    Lst_Azi->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)); // "Lucida Console"
+    Lst_Azi->setFont(listFont(0));
+    Lst_Azi->setItemDelegate(new ListRowDelegate(Lst_Azi));
     v->addWidget(Lst_Azi, 1);
     v->addWidget(new QLabel(QStringLiteral("Doppio Click sulla riga per cambiare Azienda !"), this));
     Frm_Bottom = new QFrame(this);
@@ -140,6 +142,11 @@ void F_ChEAzi::Lst_Azi_DblClick()
     QListWidgetItem* item = Lst_Azi->currentItem();
     if (item && !item->isSelected()) item = nullptr;
     QString code = item ? item->data(Qt::UserRole).toString() : QString();
+    // No row chosen: nothing to switch to, so nothing to confirm either.
+    if (code.isEmpty()) {
+        Beep();
+        return;
+    }
     if (MsgBox(QStringLiteral(
                    "ATTENZIONE  !!!\r\rVERIFICARE CHE Gestalo SIA CHIUSO E CHE NON CI SIANO ALTRE FINESTRE "
                    "APERTE !!\r\rCONFERMI ?"),
@@ -149,10 +156,6 @@ void F_ChEAzi::Lst_Azi_DblClick()
     }
     if (MsgBox(QStringLiteral("CONFERMI PASSAGGIO AD AZIENDA : ") + code, vb::YesNo | vb::Question,
                windowTitle()) != vb::Yes) {
-        Beep();
-        return;
-    }
-    if (code.isEmpty()) { // no row chosen: nothing to switch to
         Beep();
         return;
     }

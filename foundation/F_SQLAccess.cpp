@@ -1,6 +1,7 @@
 #include "F_SQLAccess.h"
 
 #include "StartSettings.h"
+#include "ListFont.h"
 #include "ModRegistro.h"
 #include "PosFinestre.h"
 #include "Proc_MV.h"
@@ -8,7 +9,6 @@
 #include "platform/Dialogs.h"
 #include "qor/Cl_QOR.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,14 +43,21 @@ F_SQLAccess::F_SQLAccess()
                                 QStringLiteral("Nome macchina con SQL installato."), true);
     Txt_User = TxtCtl::create(QStringLiteral("Txt_User"), this, QStringLiteral("Utente di SQL."), true);
     Txt_Pwd = TxtCtl::create(QStringLiteral("Txt_Pwd"), this, QStringLiteral("Password Utente."), true);
-    // The server name in a fixed-pitch font ("Lucida Console" on Windows): the system's own.
-    Txt_Server.put(QStringLiteral("Font"), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The server name in the fixed-pitch face of the lists.
+    Txt_Server.put(QStringLiteral("Font"), listFont(0));
+    // The controls have no size of their own for the layout: each gets the height its box
+    // needs for its font, descenders included, not the label's beside it.
+    auto field = [](const TxtCtl& t) {
+        QWidget* w = t.widget();
+        if (const QWidget* box = w->focusProxy()) w->setMinimumHeight(box->sizeHint().height());
+        return w;
+    };
     g->addWidget(Lbl_Srv, 0, 0);
-    g->addWidget(Txt_Server.widget(), 0, 1);
+    g->addWidget(field(Txt_Server), 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Utente (sa) :"), this), 1, 0);
-    g->addWidget(Txt_User.widget(), 1, 1);
+    g->addWidget(field(Txt_User), 1, 1);
     g->addWidget(new QLabel(QStringLiteral("Password Utente :"), this), 2, 0);
-    g->addWidget(Txt_Pwd.widget(), 2, 1);
+    g->addWidget(field(Txt_Pwd), 2, 1);
     v->addLayout(g);
 
     auto button = [this](const char* name, const char* caption) {
@@ -72,6 +79,9 @@ F_SQLAccess::F_SQLAccess()
     St_Bar->setObjectName(QStringLiteral("St_Bar"));
     Pan_Msg = new QLabel(St_Bar);
     Pan_Msg->setObjectName(QStringLiteral("Pan_Msg"));
+    // Room for the server field's prompt, the panel's only text: the window is laid out
+    // while the panel is still empty.
+    Pan_Msg->setMinimumWidth(Pan_Msg->fontMetrics().horizontalAdvance(Txt_Server.Prompt()));
     St_Bar->addPermanentWidget(Pan_Msg, 1);
     for (const char* t : {"NUM", "CAPS", "INS"})
         St_Bar->addPermanentWidget(new QLabel(QString::fromLatin1(t), St_Bar));

@@ -7,9 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSet>
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -41,12 +39,6 @@ std::unique_ptr<QLockFile>& instanceLock()
 {
     static std::unique_ptr<QLockFile> l;
     return l;
-}
-
-QSet<qint64>& children()
-{
-    static QSet<qint64> s;
-    return s;
 }
 
 ProcessEndHandler& endHandler()
@@ -111,16 +103,6 @@ void App_ReleaseInstance()
     lock.reset();
 }
 
-void TrackChildProcess(qint64 pid)
-{
-    if (pid > 0) children().insert(pid);
-}
-
-void UntrackChildProcess(qint64 pid)
-{
-    children().remove(pid);
-}
-
 void setProcessEndHandler(ProcessEndHandler handler)
 {
     endHandler() = std::move(handler);
@@ -132,11 +114,8 @@ void EndProcess(int code)
         endHandler()(code);
         return;
     }
-    // Children started for this run (7-Zip) go with it; programs opened for the
-    // user (viewers, browser) were started detached and are not tracked.
-    for (qint64 pid : std::as_const(children()))
-        ::kill(static_cast<pid_t>(pid), SIGKILL);
-    children().clear();
+    // Programs opened for the user (viewers, browser, mail client) were started detached
+    // and stay open.
     App_ReleaseInstance();
     std::fflush(nullptr);
     ::_exit(code);

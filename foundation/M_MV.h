@@ -33,12 +33,8 @@ bool App_PrevInstance();
 void App_ReleaseInstance();
 QString App_LockPath();
 
-// Child processes this process started and still waits for; ending the process ends them.
-void TrackChildProcess(qint64 pid);
-void UntrackChildProcess(qint64 pid);
-
-// Ends the process at once (no close handler runs): ends the tracked child
-// processes, releases the single-copy lock, exits with code.
+// Ends the process at once (no close handler runs): releases the single-copy lock and
+// exits with code. Programs started detached for the user are left running.
 void EndProcess(int code = 0);
 // Logs "   -----   TaskKill" and ends the process.
 void TaskKill();

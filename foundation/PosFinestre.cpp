@@ -19,6 +19,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <vector>
+
 namespace
 {
 
@@ -144,16 +146,39 @@ void fitOnScreen(QWidget* form, const QMargins& frame, bool resizable, qint32* m
     if (at != form->pos()) form->move(at);
 }
 
-// Runs an action once the desktop has framed the window (at once when it already has, or
-// when this platform draws no frames); a desktop that never reports a frame drops it.
+// Runs actions once the desktop has framed the window (at once when it already has, or
+// when this platform draws no frames); a desktop that never reports a frame drops them.
+// One per window, so its actions run in the order they were asked for: a place set again
+// later (the list window's activation after its load) is the one the window keeps.
 class WhenFramed final : public QObject
 {
   public:
-    WhenFramed(QWidget* form, std::function<void()> action)
-        : QObject(form), form_(form), action_(std::move(action))
+    explicit WhenFramed(QWidget* form) : QObject(form), form_(form)
     {
         form->installEventFilter(this);
         if (form->isVisible()) dropLater();
+    }
+
+    // The window's own, while its actions are still to run.
+    static WhenFramed* pendingOf(QWidget* form)
+    {
+        for (QObject* c : form->children())
+            if (auto* w = dynamic_cast<WhenFramed*>(c); w && !w->done_) return w;
+        return nullptr;
+    }
+
+    void add(std::function<void()> action) { actions_.push_back(std::move(action)); }
+
+    // Runs the actions asked for so far, once.
+    void run()
+    {
+        if (done_) return;
+        done_ = true;
+        if (form_) form_->removeEventFilter(this);
+        const std::vector<std::function<void()>> actions = std::move(actions_);
+        for (const auto& action : actions)
+            if (form_) action();
+        deleteLater();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -168,10 +193,7 @@ class WhenFramed final : public QObject
         case QEvent::WindowActivate:
             if (form_->isVisible() && !frameOf(form_).isNull()) {
                 form_->removeEventFilter(this);
-                QTimer::singleShot(0, this, [this] {
-                    if (form_) action_();
-                    deleteLater();
-                });
+                QTimer::singleShot(0, this, [this] { run(); });
             }
             break;
         default:
@@ -183,23 +205,27 @@ class WhenFramed final : public QObject
   private:
     void dropLater()
     {
-        QTimer::singleShot(3000, this, [this] { deleteLater(); });
+        QTimer::singleShot(3000, this, [this] {
+            done_ = true;
+            deleteLater();
+        });
     }
 
     QPointer<QWidget> form_;
-    std::function<void()> action_;
+    std::vector<std::function<void()>> actions_;
+    bool done_ = false;
 };
 
-// The window's place once restored; a window left to the desktop is only made small enough.
-// Until the desktop has framed the window its corner goes to the client area, so a corner
-// of our own is set again once the frame is known.
-void placeOnScreen(QWidget* form, bool resizable, bool place, qint32* minHeight, qint32* minWidth)
+// The window, frame included, on the work area at its corner. Until the desktop has framed
+// the window its corner goes to the client area, so the corner is set again once the frame
+// is known.
+void placeOnScreen(QWidget* form, bool resizable, qint32* minHeight, qint32* minWidth)
 {
     const QPoint corner = form->pos(); // the guessed frame may move it more than the real one
-    fitOnScreen(form, expectedFrame(form), resizable, minHeight, minWidth, place);
+    fitOnScreen(form, expectedFrame(form), resizable, minHeight, minWidth);
     if (form->isVisible()) return;
-    AfterFramed(form, [form, resizable, place, corner, minHeight, minWidth] {
-        if (place && form->pos() != corner) form->move(corner);
+    AfterFramed(form, [form, resizable, corner, minHeight, minWidth] {
+        if (form->pos() != corner) form->move(corner);
         fitOnScreen(form, frameOf(form), resizable, minHeight, minWidth);
     });
 }
@@ -217,10 +243,14 @@ bool FrameKnown(const QWidget* form)
 
 void AfterFramed(QWidget* form, std::function<void()> action)
 {
-    if (FrameKnown(form))
+    WhenFramed* pending = WhenFramed::pendingOf(form);
+    if (FrameKnown(form)) {
+        if (pending) pending->run(); // those asked for earlier come first
         action();
-    else
-        new WhenFramed(form, std::move(action));
+        return;
+    }
+    if (!pending) pending = new WhenFramed(form);
+    pending->add(std::move(action));
 }
 
 void setWorkAreaProvider(std::function<QRect()> p)
@@ -315,18 +345,19 @@ void load(QWidget* form, qint32& minHeight, qint32& minWidth, const QString& sec
     const QString before = QStringLiteral(" - .Left = ") + QString::number(left);
     const QString topBefore = QString::number(top);
 
-    // The top-left corner stays inside the work area; the size is left alone.
+    // The stored corner first comes within the work area (twips); placeOnScreen then keeps
+    // the whole window, frame included, on the area, making a larger one smaller: a window
+    // reaching past the edge would hide its status bar or buttons.
     const int waW = WorkAreaWidthTw();
     const int waH = WorkAreaHeightTw();
     if (top < 0) top = 0;
     if (left < 0) left = 0;
     if (top > waH - 100) top = waH - 100;
     if (left > waW - 100) left = waW - 100;
-    // A window never placed before is left to the desktop, which puts it, title bar and all,
-    // inside the available area; a corner at 0,0 would put the title bar above the screen.
-    if (value != def) form->move(left / TwipsPerPixel, top / TwipsPerPixel);
-    // A window that fits the work area also keeps its far edges on it.
-    placeOnScreen(form, resizable, value != def, callerKeepsMinimums ? &minHeight : nullptr,
+    // A window never placed before takes the default corner too (the work area's top left),
+    // not the one its desktop or its owner would choose: every window opens the same way.
+    form->move(left / TwipsPerPixel, top / TwipsPerPixel);
+    placeOnScreen(form, resizable, callerKeepsMinimums ? &minHeight : nullptr,
                   callerKeepsMinimums ? &minWidth : nullptr);
 
     const QString log = debugLog();

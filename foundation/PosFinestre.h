@@ -19,7 +19,8 @@ class QWidget;
 // "BorderStyle" other than 2 (sizable) and 5 (sizable tool window).
 
 // Call from the window's load (before it is shown). A minHeight/minWidth below 1000 is
-// replaced by the laid-out height/width (twips) when that is 1001 or more.
+// replaced by the laid-out height/width (twips) when that is 1001 or more. A window with
+// no stored place opens at the work area's top-left corner, dialogs included.
 // The window, frame included, is kept on the work area: a resizable window larger than the
 // area is made smaller, one that fits is moved whole onto it; the frame is only known once
 // the window is shown, so that is checked once more then, and the minimums (which must live
@@ -49,7 +50,8 @@ int WorkAreaHeightTw(); // pixels x 15
 // Whether the desktop's frame around the window is known (it is once the window has been
 // framed, and always where this platform draws none); until then a shown window's position
 // is that of its client area. AfterFramed runs the action at once when it is known, else
-// once the desktop has framed the window.
+// once the desktop has framed the window; a window's actions run in the order they were
+// asked for, so the place set last is the one it keeps.
 bool FrameKnown(const QWidget* form);
 void AfterFramed(QWidget* form, std::function<void()> action);
 

@@ -19,18 +19,50 @@ bool File_BAK(const QString& path, double limitKB)
     return QFile::remove(path);
 }
 
+namespace
+{
+void tell(const QString& msg, const QString& title)
+{
+    MsgBox(msg, vb::OKOnly | vb::Critical, title);
+    Beep();
+}
+
+// What keeps the file from being shown, or "".
+QString fileFault(const QString& file)
+{
+    // A viewer handed a missing or empty file shows nothing, or fails where nobody sees it.
+    if (!Qor().FileExists(file))
+        return QStringLiteral("File da visualizzare : ") + file + QStringLiteral("\r\nINESISTENTE !!\r\n\r\n");
+    if (QFileInfo(file).size() == 0)
+        return QStringLiteral("File da visualizzare : ") + file + QStringLiteral("\r\nVUOTO !!\r\n\r\n");
+    return {};
+}
+} // namespace
+
 bool Shell_ViewFile(const QString& viewer, const QString& file)
 {
-    const Cl_QOR& q = Qor();
-    QString msg;
-    if (!q.FileExists(viewer))
+    QString msg = fileFault(file);
+    if (msg.isEmpty() && !Qor().FileExists(viewer))
         msg =
             QStringLiteral("File visualizzatore : ") + viewer + QStringLiteral("\r\nINESISTENTE !!\r\n\r\n");
-    if (!q.FileExists(file))
-        msg = QStringLiteral("File da visualizzare : ") + file + QStringLiteral("\r\nINESISTENTE !!\r\n\r\n");
-    if (msg.isEmpty()) return launcher().startDetached(viewer, {file});
-    MsgBox(msg, vb::OKOnly | vb::Critical, QStringLiteral("Shell_ViewFile"));
-    Beep();
+    if (!msg.isEmpty()) {
+        tell(msg, QStringLiteral("Shell_ViewFile"));
+        return false;
+    }
+    return ViewFile(viewer, file, QStringLiteral("Shell_ViewFile"));
+}
+
+bool ViewFile(const QString& viewer, const QString& file, const QString& title)
+{
+    const QString fault = fileFault(file);
+    if (!fault.isEmpty()) {
+        tell(fault, title);
+        return false;
+    }
+    if (launcher().startDetached(viewer, {file})) return true;
+    tell(QStringLiteral("Impossibile avviare il programma :\r\n") + viewer + QStringLiteral("\r\nper il file :\r\n") +
+             file,
+         title);
     return false;
 }
 

@@ -10,8 +10,12 @@
 bool File_BAK(const QString& path, double limitKB);
 
 // Starts the viewer on the file (the file as one argument, without waiting), or shows
-// what is missing ("Shell_ViewFile", stop icon) and beeps. True when started.
+// what is missing or empty ("Shell_ViewFile", stop icon) and beeps. True when started.
 bool Shell_ViewFile(const QString& viewer, const QString& file);
+
+// Starts the viewer on the file as Shell_ViewFile does, with the caller's title; a
+// missing or empty file, or a viewer that does not start, is told with the file's path.
+bool ViewFile(const QString& viewer, const QString& file, const QString& title);
 
 // The trimmed name reduced to name "." extension, without its folder ("a" gives "a.").
 QString NomeFile_Norm(const QString& name);

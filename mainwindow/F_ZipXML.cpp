@@ -587,6 +587,14 @@ QString F_ZipXML::status() const
     return Pan_Msg->text();
 }
 
+void F_ZipXML::RunError(const QString& description, const QString& title, const QString& kind)
+{
+    Qor().WriteLog(QStringLiteral("XML-ZIP ERRORE ") + kind + QStringLiteral(" : ") + description, 0, Pth_DebugLog,
+                   true);
+    MsgBox(description, vb::OKOnly | vb::Critical, title);
+    Beep();
+}
+
 QString F_ZipXML::FolderKey() const
 {
     return Qor().GetField(Lbl_LastDo->toolTip(), 1, QStringLiteral("|"), true);
@@ -799,6 +807,7 @@ void F_ZipXML::Cmb_FoldXML_Click()
     Opt_AttPas[att]->setChecked(true);
     Lst_XMLRows->Clear();
     Lst_XML->setToolTip(QString());
+    Lst_XML_Click(); // the selection count and "Vedi File XML" follow the empty list
 }
 
 void F_ZipXML::Cmb_Ord_Click()

@@ -163,6 +163,10 @@ class F_ZipXML final : public VbFormOf<F_ZipXML>
     void setFoldListIndex(int index);
     // The selected option of Opt_AttPas (0 issued, 1 received).
     int AttPas() const;
+    // A failure that ends a step of a run (the archive's, say): logged under its kind, told
+    // in its own words, a beep. The caller decides whether the run goes on.
+    void RunError(const QString& description, const QString& title,
+                  const QString& kind = QStringLiteral("Archivio"));
 
     // --- this window's own handlers ---
     void Form_Resize();

@@ -10,6 +10,7 @@
 #include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
+#include "platform/TextCodec.h"
 #include "qor/Cl_QOR.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeDatabase>
+#include <QSet>
 #include <QMouseEvent>
 #include <QSaveFile>
 
@@ -68,50 +70,32 @@ bool safeExtension(const QString& ext)
     return true;
 }
 
-// The name as one line: control, format and line-separator characters become blanks, so
-// no line break or direction mark can push the real extension out of sight.
-QString oneLine(const QString& name)
+// Types the desktop shows rather than runs: documents, images, plain text. Any other type
+// is written and not opened, since a list of dangerous types is never complete: launchers
+// (.desktop, .jnlp, .url), programs, scripts and packages, and HTML, SVG and XML too, which
+// a browser may open and run scripts from.
+bool viewable(const QMimeType& type)
 {
-    QString out = name;
-    for (QChar& c : out) {
-        switch (c.category()) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            c = QLatin1Char(' ');
-            break;
-        default:
-            break;
-        }
-    }
-    return out;
-}
-
-// Files the desktop would run or install rather than show, by the type it gives them.
-bool runnable(const QMimeType& type)
-{
-    static const char* const kinds[] = {
-        "application/x-executable", // programs and every script type
-        "application/x-sharedlib",
-        "application/x-desktop", // desktop entries run their Exec line
-        "application/x-ms-dos-executable",
-        "application/x-msi",
-        "application/vnd.debian.binary-package",
-        "application/x-rpm",
-        "application/vnd.flatpak",
-        "application/vnd.flatpak.ref",
-        "application/vnd.snap",
-        "application/vnd.appimage",
-        "application/x-iso9660-appimage",
-        "application/x-java-archive",
-        "application/x-php",
-        "text/tcl",
-        "text/vbscript",
+    if (!type.isValid() || type.isDefault()) return false;
+    const QString name = type.name();
+    if (name.startsWith(QLatin1String("image/"))) return !name.startsWith(QLatin1String("image/svg"));
+    static const QSet<QString> kinds{
+        QStringLiteral("application/pdf"),
+        QStringLiteral("text/plain"),
+        QStringLiteral("text/csv"),
+        QStringLiteral("application/rtf"),
+        QStringLiteral("application/msword"),
+        QStringLiteral("application/vnd.ms-excel"),
+        QStringLiteral("application/vnd.ms-powerpoint"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation"),
+        QStringLiteral("application/vnd.oasis.opendocument.text"),
+        QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"),
+        QStringLiteral("application/vnd.oasis.opendocument.presentation"),
+        QStringLiteral("application/zip"),
     };
-    for (const char* kind : kinds)
-        if (type.inherits(QLatin1String(kind))) return true;
-    return false;
+    return kinds.contains(name);
 }
 
 // The labels that re-run the window's layout as the mouse passes over them.
@@ -186,7 +170,7 @@ void F_ZipXML::Lst_XML_DblClick()
     // extension taken is the one after the last dot, whatever the name shows first.
     const QString ext = Qor().FileExt(name).toUpper();
     const QString outName = QStringLiteral("_ALLEGATO.") + ext;
-    QString question = QStringLiteral("Confermi visualizzazione Allegato ?\r\n") + oneLine(name);
+    QString question = QStringLiteral("Confermi visualizzazione Allegato ?\r\n") + TextCodec::oneLine(name);
     if (safeExtension(ext)) question += QStringLiteral("\r\nFile : ") + outName;
     if (MsgBox(question, vb::YesNo | vb::Question, Caption()) == vb::No) {
         Beep();
@@ -224,10 +208,10 @@ void F_ZipXML::Lst_XML_DblClick()
         Beep();
         return;
     }
-    // A program, script, desktop entry or package is never handed on: the desktop would
-    // run it. The clerk is told where it was written.
-    if (runnable(QMimeDatabase().mimeTypeForFile(out))) {
-        MsgBox(QStringLiteral("L'allegato è un programma o uno script: non viene aperto.\r\n"
+    // Only what the desktop shows is handed on; the clerk is told where anything else was
+    // written. The type is the file's as the desktop sees it, its name first.
+    if (!viewable(QMimeDatabase().mimeTypeForFile(out))) {
+        MsgBox(QStringLiteral("L'allegato non è un documento, un'immagine o un testo: non viene aperto.\r\n"
                               "File salvato in :\r\n") +
                    out,
                vb::OKOnly | vb::Exclamation, Caption());
@@ -345,6 +329,7 @@ void F_ZipXML::Cmd_DelDir_Click()
         Lst_XML->setToolTip(QString());
         Lbl_LastDo->setText(QStringLiteral("__/__/____"));
         Lbl_LastDo->setToolTip(QString());
+        Lst_XML_Click(); // the selection count and "Vedi File XML" follow the empty list
     }
 }
 

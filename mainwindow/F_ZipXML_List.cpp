@@ -52,15 +52,46 @@ QString numberText(double n)
     return QString::number(n, 'g', 15);
 }
 
-// The line of missing numbers between two document numbers; empty when the gap is too
-// wide to spell out.
-QString gapText(double prevNum, double num)
+// A document number of the list. A whole number is counted in integers: above 2^53 a
+// double no longer tells k from k + 1, and counting up to the next number never ends.
+struct DocNumber {
+    double value = 0;
+    qint64 whole = 0;
+    bool isWhole = false;
+};
+
+DocNumber docNumber(const QString& text)
+{
+    DocNumber n;
+    n.value = Qor().ToDouble(text);
+    n.whole = text.trimmed().toLongLong(&n.isWhole);
+    return n;
+}
+
+// A number lies more than one above the one before.
+bool isGap(const DocNumber& prev, const DocNumber& num)
+{
+    if (prev.isWhole && num.isWhole)
+        return num.whole > prev.whole && quint64(num.whole) - quint64(prev.whole) > 1;
+    return num.value > prev.value + 1;
+}
+
+// The line of missing numbers between two document numbers (at most nine of them); empty
+// when the gap is too wide to spell out.
+QString gapText(const DocNumber& prev, const DocNumber& num)
 {
     QString text;
-    if (std::fabs(num - prevNum) < 10) {
+    if (prev.isWhole && num.isWhole) {
+        if (quint64(num.whole) - quint64(prev.whole) < 10) {
+            text = Qor().Replicate(30, QStringLiteral(" "));
+            for (qint64 k = prev.whole + 1; k < num.whole; ++k)
+                text += QStringLiteral("->") + QString::number(k) + QStringLiteral("<-   ");
+            text += QStringLiteral("MANCANTE(I) !!");
+        }
+    } else if (std::fabs(num.value - prev.value) < 10) {
         text = Qor().Replicate(30, QStringLiteral(" "));
-        for (double k = prevNum + 1; k <= num - 1; k += 1)
-            text += QStringLiteral("->") + numberText(k) + QStringLiteral("<-   ");
+        for (int step = 1; step < 10 && prev.value + step <= num.value - 1; ++step)
+            text += QStringLiteral("->") + numberText(prev.value + step) + QStringLiteral("<-   ");
         text += QStringLiteral("MANCANTE(I) !!");
     }
     while (text.endsWith(QLatin1Char(' ')))
@@ -354,13 +385,13 @@ void F_ZipXML::Cmd_ListNew_Click()
             if (!cancelled && AttPas() == 0) {
                 const int count = Lst_XMLRows->ListCount();
                 QString lastText = Lst_XMLRows->Field(0, 1);
-                double prevNum = Qor().ToDouble(lastText);
+                DocNumber prevNum = docNumber(lastText);
                 QStringList gapRows;
                 for (int i = 1; i < count; ++i) {
                     const QString text = Lst_XMLRows->Field(i, 1);
                     if (text == lastText) continue;
-                    const double num = Qor().ToDouble(text);
-                    if (num > prevNum + 1)
+                    const DocNumber num = docNumber(text);
+                    if (isGap(prevNum, num))
                         gapRows << PadNum(text, 20, QStringLiteral(" ")) +
                                        QStringLiteral(" |    ------------------------") +
                                        gapText(prevNum, num);
@@ -410,9 +441,13 @@ void F_ZipXML::Cmd_ListNew_Click()
             // An archive error (another copy of the program writing, say) ends here in a
             // message: a run that relists when it is done, a ZIP run before its mail step,
             // goes on.
-            logLine(QStringLiteral("XML-ZIP ERRORE Archivio : ") + e.Description());
-            MsgBox(e.Description(), vb::OKOnly | vb::Critical, Caption());
-            Beep();
+            RunError(e.Description(), Caption());
+        } catch (const std::exception& e) {
+            // So does any other failure (memory, say).
+            RunError(QStringLiteral("ERRORE nella lettura dei Files !!\r\n") + QString::fromLocal8Bit(e.what()),
+                     Caption(), QStringLiteral("Lettura"));
+        } catch (...) {
+            RunError(QStringLiteral("ERRORE nella lettura dei Files !!"), Caption(), QStringLiteral("Lettura"));
         }
     }
 }

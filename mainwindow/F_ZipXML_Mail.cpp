@@ -123,8 +123,9 @@ bool F_ZipXML::Do_InviaMail(const QString& T_Alleg, const QString& S_AddTxtPre, 
     return B_Done;
 }
 
-// The desktop mail client stands in for the MAPI session: it is there when
-// xdg-email is on PATH.
+// The desktop mail client stands in for the MAPI session: it is there when xdg-email is
+// on PATH and has a mail program to hand the mail to. Without one, xdg-email opens the
+// mailto link in a browser and ends with 0 while no mail exists.
 bool F_ZipXML::MapiLogOn()
 {
     if (B_MapiNewSession) {
@@ -132,6 +133,9 @@ bool F_ZipXML::MapiLogOn()
         return false;
     }
     if (findProgram(QStringLiteral("xdg-email")).isEmpty()) return false;
+    const QString handler = mailtoHandler();
+    logLine(QStringLiteral("     Client di Posta : ") + handler);
+    if (handler.isEmpty()) return false;
     B_MapiNewSession = true;
     return true;
 }
@@ -316,9 +320,14 @@ bool F_ZipXML::SendEmail(QString strSender, QString strRecipient, QString strSub
         logLine(QStringLiteral("     SEND "));
         smtp::Options options;
         options.now = [] { return appClock().now(); };
-        // The window is repainted while the server is talked to; no input is taken.
-        options.onProgress = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-        const smtp::Result r = smtp::Send(cfg, mail, options);
+        // The window is repainted while the server is talked to; input meanwhile is dropped,
+        // not left to act once the mail is gone.
+        options.onProgress = [] { QCoreApplication::processEvents(); };
+        smtp::Result r;
+        {
+            DiscardUserInput discard;
+            r = smtp::Send(cfg, mail, options);
+        }
         if (!r.ok) throw MailError{r.code, r.description};
         logLine(QStringLiteral("     Dopo SEND "));
         label = QStringLiteral("END_SEND");

@@ -5,6 +5,7 @@
 #include "foundation/F_CpRt.h"
 #include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
+#include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "qor/Cl_QOR.h"
@@ -47,9 +48,8 @@ void F_ZipXML::M_Close_Click()
 void F_ZipXML::M_News_Click()
 {
     const QString readme = G_DirApp + QStringLiteral("U_Readme.txt");
-    if (!launcher().startDetached(G_PgmVisualizzatore, {readme}))
-        MsgBox(QStringLiteral("Impossibile avviare il visualizzatore :\r\n") + G_PgmVisualizzatore,
-               vb::OKOnly | vb::Critical, Caption());
+    // A missing readme is told here: the viewer would fail where nobody sees it.
+    ViewFile(G_PgmVisualizzatore, readme, Caption());
 }
 
 void F_ZipXML::M_Info_Click()

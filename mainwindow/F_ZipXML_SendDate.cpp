@@ -122,9 +122,7 @@ void F_ZipXML::Cmd_DoDateSend_Click()
         cn.CommitTrans();
         cn.Close();
     } catch (const ado::Error& e) {
-        logLine(QStringLiteral("XML-ZIP ERRORE Archivio : ") + e.Description());
-        MsgBox(e.Description(), stop, title);
-        Beep();
+        RunError(e.Description(), title);
         return;
     }
     Cmd_ListNew_Click();
@@ -241,9 +239,7 @@ void F_ZipXML::Lbl_Hed_MouseUp(int button, int shift, int, int)
             cn.CommitTrans();
             cn.Close();
         } catch (const ado::Error& e) {
-            logLine(QStringLiteral("XML-ZIP ERRORE Archivio : ") + e.Description());
-            MsgBox(e.Description(), stop, title);
-            Beep();
+            RunError(e.Description(), title);
             return;
         }
     }

@@ -59,14 +59,28 @@ QString commandText(const QString& program, const QStringList& args)
     return parts.join(QLatin1Char(' '));
 }
 
-// The line of 7z's output that says what went wrong: the last one with the system's error
-// ("errno=28 : No space left on device"), else its last line.
+// What 7z's output says went wrong: the last system error ("errno=28 : No space left on
+// device") with the path it concerns, else its last line.
 QString errorLine(const QByteArray& output)
 {
     const QStringList lines = QString::fromLocal8Bit(output).split(
         QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
-    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
-        if (it->contains(QStringLiteral("errno="))) return it->trimmed();
+    // 7z names the path it could not open either on the errno line ("path : errno=2 ...") or
+    // on the line before it ("cannot open file", path, "errno=20 ..."); a heading such as
+    // "System ERROR:" before a repeated errno line names nothing.
+    QString bare;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QString line = lines[i].trimmed();
+        const qsizetype at = line.indexOf(QStringLiteral("errno="));
+        if (at < 0) continue;
+        if (bare.isEmpty()) bare = line;
+        const QString before = line.left(at).trimmed();
+        if (!before.isEmpty() && !before.endsWith(u':')) return line;
+        const QString prev = i > 0 ? lines[i - 1].trimmed() : QString();
+        if (before.isEmpty() && !prev.isEmpty() && !prev.endsWith(u':') && !prev.contains(QStringLiteral("errno=")))
+            return prev + QStringLiteral("\r\n") + line;
+    }
+    if (!bare.isEmpty()) return bare;
     return lines.isEmpty() ? QString() : lines.last().trimmed();
 }
 
@@ -153,9 +167,7 @@ void F_ZipXML::Cmd_ZipSel_Click()
             }
         }
     } catch (const ado::Error& e) {
-        logLine(QStringLiteral("XML-ZIP ERRORE Archivio : ") + e.Description());
-        MsgBox(e.Description(), stop, title);
-        Beep();
+        RunError(e.Description(), title);
         return;
     }
 
@@ -337,9 +349,7 @@ void F_ZipXML::Cmd_ZipSel_Click()
                         cn.RollbackTrans();
                     } catch (const ado::Error&) {
                     }
-                    logLine(QStringLiteral("XML-ZIP ERRORE Archivio : ") + e.Description());
-                    MsgBox(e.Description(), stop, title);
-                    Beep();
+                    RunError(e.Description(), title);
                 }
             }
 
@@ -366,7 +376,8 @@ void F_ZipXML::Cmd_ZipSel_Click()
             }
             if (cn.State() == ado::adStateOpen) cn.Close();
             Cmd_ListNew_Click();
-            mailFlag = true;
+            // The archive refused the send dates: nothing was sent, so no mail goes either.
+            mailFlag = stamped;
         } else if (doMail) {
             mailFlag = MsgBox(QStringLiteral("Invio ugualmente la Mail ?"), vb::YesNo | vb::Question,
                               title) == vb::Yes;
@@ -431,9 +442,7 @@ void F_ZipXML::Cmd_ZipSel_MouseUp(int button, int, int, int)
             cn.CommitTrans();
             cn.Close();
         } catch (const ado::Error& e) {
-            logLine(QStringLiteral("XML-ZIP ERRORE Archivio : ") + e.Description());
-            MsgBox(e.Description(), stop, title);
-            Beep();
+            RunError(e.Description(), title);
             return;
         }
     }

@@ -1,22 +1,24 @@
 #include "XmlListView.h"
 
+#include "foundation/ListRowDelegate.h"
+
 #include <QApplication>
 #include <QCache>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStaticText>
-#include <QStyledItemDelegate>
 
 namespace
 {
 // Draws a row as the standard delegate does, but from the row's text laid out once and
 // kept: the style's own text path shapes a long row several times over (size, eliding,
-// drawing) on every paint. Rows that are not plain one-line left-aligned texts, or whose
-// text does not fit the item (the style would elide it), go the standard way.
-class RowDelegate final : public QStyledItemDelegate
+// drawing) on every paint. Rows that are not plain one-line left-aligned texts, whose text
+// does not fit the item (the style would elide it), or that hold right-to-left text go
+// the list rows' common way.
+class RowDelegate final : public ListRowDelegate
 {
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using ListRowDelegate::ListRowDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -27,53 +29,30 @@ class RowDelegate final : public QStyledItemDelegate
         const Qt::Alignment h = opt.displayAlignment & (Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute);
         if ((opt.features & others) || !(opt.features & QStyleOptionViewItem::HasDisplay) ||
             h != Qt::AlignLeft || opt.direction != Qt::LeftToRight || (opt.state & QStyle::State_Editing) ||
-            opt.text.contains(QLatin1Char('\n'))) {
-            QStyledItemDelegate::paint(painter, option, index);
+            opt.text.contains(QLatin1Char('\n')) || hasRightToLeft(opt.text)) {
+            ListRowDelegate::paint(painter, option, index);
             return;
         }
-        const QWidget* widget = opt.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
 
-        // The panel and the focus frame, with no text to lay out.
         QStyleOptionViewItem bare = opt;
         bare.text.clear();
-        const QRect cell = style->subElementRect(QStyle::SE_ItemViewItemText, &bare, widget);
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect textRect = cell.adjusted(margin, 0, -margin, 0);
-
+        const QRect room = textRect(bare);
         const QStaticText* text = shaped(opt.text, opt.font);
-        if (text->size().width() > textRect.width()) {
-            QStyledItemDelegate::paint(painter, option, index);
+        if (text->size().width() > room.width()) {
+            ListRowDelegate::paint(painter, option, index);
             return;
         }
 
         painter->save();
         painter->setClipRect(opt.rect);
-        QStyleOptionViewItem panel = bare;
-        panel.state &= ~QStyle::State_HasFocus;
-        style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, widget);
-
-        QPalette::ColorGroup cg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active)) cg = QPalette::Inactive;
-        painter->setPen(opt.palette.color(
-            cg, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-        const QSize used(textRect.width(), int(QFontMetricsF(opt.font).height()));
-        const QRect placed = QStyle::alignedRect(opt.direction, opt.displayAlignment & Qt::AlignVertical_Mask,
-                                                 used, textRect);
+        drawPanel(painter, bare);
+        painter->setPen(textColour(opt));
+        const QSize used(room.width(), int(QFontMetricsF(opt.font).height()));
+        const QRect placed =
+            QStyle::alignedRect(opt.direction, opt.displayAlignment & Qt::AlignVertical_Mask, used, room);
         painter->setFont(opt.font);
-        painter->drawStaticText(QPointF(textRect.x(), placed.top()), *text);
-
-        if (opt.state & QStyle::State_HasFocus) {
-            QStyleOptionFocusRect o;
-            o.QStyleOption::operator=(bare);
-            o.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &bare, widget);
-            o.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-            const QPalette::ColorGroup fg =
-                (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-            o.backgroundColor = opt.palette.color(
-                fg, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
-            style->drawPrimitive(QStyle::PE_FrameFocusRect, &o, painter, widget);
-        }
+        painter->drawStaticText(QPointF(room.x(), placed.top()), *text);
+        drawFocus(painter, bare);
         painter->restore();
     }
 

@@ -6,11 +6,13 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace Plicora {
 
@@ -43,6 +45,26 @@ QWidget* dialogParent()
     w = programActive();
     if (w && w->isVisible()) return w;
     return lastOwner && lastOwner->isVisible() ? lastOwner.data() : nullptr;
+}
+
+// The window manager draws a box's title in its title bar, beside the window icon and
+// the buttons; a box sized to its text alone shows a longer title cut ("Zip F…ocora").
+// The boxes set their own size from their layouts: a spacer in the layout keeps the title
+// whole.
+void keepTitleWhole(QDialog* box)
+{
+    QFont f = box->font();
+    f.setBold(true);
+    const QFontMetrics fm(f);
+    (void)box->minimumSizeHint(); // the input box makes its layout only when first measured
+    auto* room = new QSpacerItem(fm.horizontalAdvance(box->windowTitle()) + 6 * fm.height(), 0,
+                                 QSizePolicy::Minimum, QSizePolicy::Minimum);
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(room, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (box->layout())
+        box->layout()->addItem(room);
+    else
+        delete room;
 }
 
 class QtDialogService final : public DialogService
@@ -111,6 +133,7 @@ class QtDialogService final : public DialogService
             made << box->addButton(QString::fromUtf8(b.text), b.role);
         const int def = qBound(0, vb::defaultOf(style), static_cast<int>(made.size()) - 1);
         box->setDefaultButton(made[def]);
+        keepTitleWhole(box);
         box->exec();
         int answer = buttons.size() == 1 ? vb::OK : buttons.back().answer; // Esc, window button, gone
         if (box) {
@@ -130,12 +153,11 @@ class QtDialogService final : public DialogService
         box->setTextValue(def);
         // The answer is one line, whatever is pasted into it.
         if (auto* line = box->findChild<QLineEdit*>()) OneLine_Install(line);
+        keepTitleWhole(box);
         const bool ok = box->exec() == QDialog::Accepted;
-        QString t;
-        if (box) {
-            t = box->textValue();
-            delete box.data();
-        }
+        if (!box) return {};
+        const QString t = box->textValue();
+        delete box.data();
         return ok ? t : QString();
     }
 

@@ -1,6 +1,8 @@
 #include "Launcher.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
@@ -75,9 +77,10 @@ Launcher::Result run(const QString& program, const QStringList& args, const QStr
     }
     r.started = true;
     if (live) {
+        DiscardUserInput discard;
         QEventLoop loop;
         QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-        if (p.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (p.state() != QProcess::NotRunning) loop.exec();
         // The loop was broken off (the program ends) before the child did.
         if (p.state() != QProcess::NotRunning) {
             p.kill();
@@ -118,6 +121,72 @@ void setLauncher(std::unique_ptr<Launcher> l)
 QString findProgram(const QString& name)
 {
     return QStandardPaths::findExecutable(name);
+}
+
+QString mailtoHandler()
+{
+    const QString hook = findProgram(QStringLiteral("xdg-email-hook.sh"));
+    if (!hook.isEmpty()) return hook;
+    const QString mailer = qEnvironmentVariable("MAILER").trimmed();
+    if (!mailer.isEmpty()) return mailer;
+    const QString mime = findProgram(QStringLiteral("xdg-mime"));
+    if (mime.isEmpty()) return {};
+    const Launcher::Result r = runProcessAndWait(
+        mime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    if (!r.started || r.exitCode != 0) return {};
+    return QString::fromLocal8Bit(r.output).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+namespace {
+
+class InputEater final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+} // namespace
+
+DiscardUserInput::DiscardUserInput()
+{
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        filter_ = std::make_unique<InputEater>();
+        app->installEventFilter(filter_.get());
+    }
+}
+
+DiscardUserInput::~DiscardUserInput()
+{
+    if (!filter_) return;
+    QCoreApplication::processEvents(); // what is still queued goes to the filter
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(filter_.get());
 }
 
 } // namespace Plicora

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Shared.h"
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -26,7 +27,7 @@ public:
     // Runs a program to its end (no time limit).
     virtual Result runAndWait(const QString& program, const QStringList& args, const QString& workDir = {}) = 0;
     // The same for a program that may stay up as long as the user works in it (the mail
-    // client's hand-over): the windows are repainted meanwhile, user input waits.
+    // client's hand-over): the windows are repainted meanwhile, user input is dropped.
     virtual Result runAndWaitLive(const QString& program, const QStringList& args,
                                   const QString& workDir = {})
     {
@@ -44,7 +45,7 @@ void setLauncher(std::unique_ptr<Launcher> l);
 // Runs a program to its end with QProcess (what the real launcher's runAndWait does).
 // Every child reads its input from the null device.
 Launcher::Result runProcessAndWait(const QString& program, const QStringList& args, const QString& workDir = {});
-// The same with the events running while it waits (runAndWaitLive), user input left for later.
+// The same with the events running while it waits (runAndWaitLive), user input dropped.
 // A child that is still running when the wait is broken off (the program ends) is killed and
 // reported with exit code -1.
 Launcher::Result runProcessAndWaitLive(const QString& program, const QStringList& args,
@@ -52,6 +53,26 @@ Launcher::Result runProcessAndWaitLive(const QString& program, const QStringList
 
 // Full path of a program on PATH, empty when not found.
 QString findProgram(const QString& name);
+
+// What xdg-email hands a mail to: its hook script, the MAILER variable, or the desktop's
+// default handler of mailto links. Empty when there is none, where xdg-email falls back to
+// a browser and ends with 0 while no mail exists.
+QString mailtoHandler();
+
+// While it lives, the user's input to the program's windows (keys, mouse, wheel, touch) is
+// dropped, not kept for later: what was clicked or typed during a wait must not act once
+// the wait is over, in the middle of the run. Input already queued when it ends is dropped
+// too.
+class DiscardUserInput {
+public:
+    DiscardUserInput();
+    ~DiscardUserInput();
+    DiscardUserInput(const DiscardUserInput&) = delete;
+    DiscardUserInput& operator=(const DiscardUserInput&) = delete;
+
+private:
+    std::unique_ptr<QObject> filter_;
+};
 
 } // namespace Plicora
 
@@ -61,3 +82,5 @@ using Plicora::setLauncher;
 using Plicora::runProcessAndWait;
 using Plicora::runProcessAndWaitLive;
 using Plicora::findProgram;
+using Plicora::mailtoHandler;
+using Plicora::DiscardUserInput;

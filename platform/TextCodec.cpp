@@ -91,6 +91,24 @@ QChar fromAnsi(int code)
     return QChar(static_cast<char16_t>(code));
 }
 
+QString oneLine(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            c = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
 } // namespace TextCodec
 
 } // namespace Plicora

@@ -21,6 +21,10 @@ int ansiCode(QChar c);
 // The character of a Windows-1252 code (0..255).
 QChar fromAnsi(int code);
 
+// The text as one line: control, format and line-separator characters become blanks, so no
+// line break starts a mail header of its own and no direction mark reorders what is shown.
+QString oneLine(const QString& text);
+
 } // namespace TextCodec
 
 } // namespace Plicora

@@ -6,10 +6,10 @@
 #include "foundation/ModRegistro.h"
 #include "foundation/Placed.h"
 #include "foundation/PosFinestre.h"
+#include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
 #include "platform/FixedFont.h"
 #include "platform/IniFile.h"
-#include "platform/Launcher.h"
 #include "platform/OneLine.h"
 #include "platform/TextCodec.h"
 #include "platform/printers/PrinterObject.h"
@@ -285,13 +285,8 @@ void F_DbP::Cmd_RePrint_Click()
 
 void F_DbP::Cmd_View_Click()
 {
-    const QString file = Txt_FIL->text();
-    const QStringList args = file.isEmpty() ? QStringList() : QStringList{file};
-    if (!launcher().startDetached(viewer_, args)) {
-        MsgBox(QStringLiteral("Impossibile avviare il programma :\r\n") + viewer_, vb::OKOnly | vb::Critical,
-               windowTitle());
-        Beep();
-    }
+    // The file is checked before the hand-over: a viewer given nothing to show fails unseen.
+    ViewFile(viewer_, Txt_FIL->text(), windowTitle());
 }
 
 QString F_DbP::chooseViewer(const QString& folder)

@@ -3,7 +3,9 @@
 #include "List_Pos.h"
 #include "foundation/StartSettings.h"
 #include "foundation/ListFont.h"
+#include "foundation/ListRowDelegate.h"
 #include "foundation/PosFinestre.h"
+#include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/OneLine.h"
@@ -167,6 +169,7 @@ F_List::F_List()
     Lst_ListaView->setSelectionMode(QAbstractItemView::SingleSelection);
     Lst_ListaView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Lst_ListaView->setUniformItemSizes(true);
+    Lst_ListaView->setItemDelegate(new ListRowDelegate(Lst_ListaView));
     Lst_ListaView->setModel(Lst_Lista);
     delete Lst_ListaView->selectionModel();
     Lst_ListaView->setSelectionModel(Lst_Lista->selection());
@@ -266,6 +269,9 @@ void F_List::setListFontSize(double size)
 
 void F_List::Form_Load()
 {
+    // The smallest size is the one laid out: the design size may be narrower than the
+    // buttons in this font, and a window kept at it would cut them.
+    resize(size().expandedTo(minimumSizeHint()));
     if (!s_aHelpIni.isEmpty()) {
         s_frame = Qor().FrameExtra() ? 200 : 0;
         List_LoadPos(this, G_NomeLista, s_minHeight, s_minWidth);
@@ -525,11 +531,7 @@ bool F_List::writeLines(const QString& path, const QStringList& lines, bool fina
 
 void F_List::startViewer(const QString& viewer, const QString& file)
 {
-    if (!launcher().startDetached(viewer, {file})) {
-        MsgBox(QStringLiteral("Impossibile avviare il programma :") + kCrLf + viewer,
-               vb::OKOnly | vb::Critical, windowTitle());
-        Beep();
-    }
+    ViewFile(viewer, file, windowTitle());
 }
 
 void F_List::Cmd_View_Click()

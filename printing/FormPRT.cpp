@@ -5,9 +5,9 @@
 #include "foundation/M_MV.h"
 #include "foundation/Placed.h"
 #include "foundation/PosFinestre.h"
+#include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
-#include "platform/Launcher.h"
 #include "platform/OneLine.h"
 #include "platform/TextCodec.h"
 #include "platform/printers/PrinterCatalog.h"
@@ -138,11 +138,13 @@ FormPRT::FormPRT()
 
     Label1 = label("Label1", QStringLiteral("Font :"), Twips(1080, 2550, 1095, 255));
     Label6 = label("Label6", QStringLiteral("Dimensione :"), Twips(3420, 2550, 1095, 255));
-    Label4 = label("Label4", QStringLiteral("NORMALE :"), Twips(15, 2850, 1065, 255));
+    // The two row captions start inside the frame: at the design's place its line would
+    // run through them (the old labels hid it under their own background).
+    Label4 = label("Label4", QStringLiteral("NORMALE :"), Twips(90, 2850, 975, 255));
     Txt_Nor = edit("Txt_Nor", QStringLiteral("Txt_Nor"), Twips(1080, 2820, 2280, 285), true);
     Txt_DNor = edit("Txt_DNor", QStringLiteral("Txt_DNor"), Twips(3420, 2820, 735, 285), true);
     Cmd_SelNor = button("Cmd_SelNor", QStringLiteral("Seleziona"), Twips(4260, 2790, 1095, 345));
-    Label5 = label("Label5", QStringLiteral("COMPRESSO :"), Twips(15, 3240, 1065, 255));
+    Label5 = label("Label5", QStringLiteral("COMPRESSO :"), Twips(90, 3240, 975, 255));
     Txt_Comp = edit("Txt_Comp", QStringLiteral("Txt_Comp"), Twips(1080, 3210, 2280, 285), true);
     Txt_DComp = edit("Txt_DComp", QStringLiteral("Txt_DComp"), Twips(3420, 3210, 735, 285), true);
     Cmd_SelCom = button("Cmd_SelCom", QStringLiteral("Seleziona"), Twips(4260, 3180, 1095, 345));
@@ -439,11 +441,7 @@ void FormPRT::Cmd_ReNew_MouseUp(int button, int, int, int)
     if (button != 2) return;
     const QString path = G_DirWin + kPrt;
     if (!Qor().FileExists(path)) return;
-    if (!launcher().startDetached(G_PgmVisualizzatore, {path})) {
-        MsgBox(QStringLiteral("Impossibile avviare il programma :\r\n") + G_PgmVisualizzatore,
-               vb::OKOnly | vb::Critical, windowTitle());
-        Beep();
-    }
+    ViewFile(G_PgmVisualizzatore, path, windowTitle());
 }
 
 void FormPRT::chooseFont(QLineEdit* name, QLineEdit* size, int row)

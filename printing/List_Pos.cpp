@@ -47,11 +47,12 @@ QSize screenTwips()
 
 // The window's frame to that corner: the corner is stored from the frame too. Until the
 // desktop has framed a window, a move puts its client area at the corner (and the frame
-// above it), so the corner is set again once the frame is known.
+// above it), so the corner is set again once the frame is known. That goes through
+// AfterFramed even when the frame is known: a corner the load asked for under another list
+// name, still waiting for the frame, then comes first and this one wins.
 void placeFrame(QWidget* form, const QPoint& corner)
 {
     if (form->pos() != corner) form->move(corner);
-    if (FrameKnown(form)) return;
     QPointer<QWidget> w(form);
     AfterFramed(form, [w, corner] {
         if (w && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) && w->pos() != corner)

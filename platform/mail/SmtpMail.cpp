@@ -1,6 +1,7 @@
 #include "SmtpMail.h"
 
 #include "platform/DynamicLibrary.h"
+#include "platform/TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,15 +32,6 @@ bool isAscii(const QString& text)
     return true;
 }
 
-// A header value never carries a line end: a CR or LF in a setting would start a
-// header of its own.
-QString oneLine(const QString& text)
-{
-    QString out = text;
-    out.replace(u'\r', u' ').replace(u'\n', u' ');
-    return out;
-}
-
 // One encoded word per piece of at most 45 bytes, split between characters.
 QByteArray encodedWords(const QString& text)
 {
@@ -66,7 +58,7 @@ QByteArray encodedWords(const QString& text)
 QByteArray addressHeader(const QString& text)
 {
     QList<QByteArray> parts;
-    for (const QString& piece : SplitAddresses(oneLine(text))) {
+    for (const QString& piece : SplitAddresses(TextCodec::oneLine(text))) {
         const int lt = piece.lastIndexOf(u'<');
         if (lt > 0 && !isAscii(piece.left(lt))) {
             parts << HeaderText(piece.left(lt).trimmed()) + " " + piece.mid(lt).toUtf8();
@@ -242,7 +234,7 @@ QString MimeType(const QString& fileName)
 
 QByteArray HeaderText(const QString& text)
 {
-    const QString t = oneLine(text);
+    const QString t = TextCodec::oneLine(text);
     if (isAscii(t)) return t.toUtf8();
     return encodedWords(t);
 }
@@ -275,7 +267,10 @@ QString Description(int code)
     case CURLE_RECV_ERROR:
         return L("Il server di posta ha rifiutato o interrotto l'invio");
     case CURLE_PEER_FAILED_VERIFICATION:
-        return L("Certificato del server di posta non valido");
+        // The clerk's way out when the server is the firm's own: trust its certificate.
+        return L("Certificato del server di posta non valido. Se il server è quello previsto, indicare il "
+                 "file del suo certificato (o della sua autorità, formato PEM) nella variabile d'ambiente "
+                 "PLICORA_SMTP_CAFILE e riavviare il programma");
     case CURLE_USE_SSL_FAILED:
         return L("Il server di posta non offre la connessione sicura (STARTTLS)");
     case CURLE_LOGIN_DENIED:
@@ -315,15 +310,15 @@ Result Send(const Server& server, const Mail& mail, const Options& options)
     for (const QString& text : {mail.sender, mail.recipient, mail.cc, mail.bcc})
         if (text.contains(QChar(0)))
             return refuse(ErrBadAddress,
-                          L("Indirizzo di posta non valido (%1)").arg(oneLine(text).replace(QChar(0), u' ')));
-    const QString from = EnvelopeAddress(oneLine(mail.sender));
+                          L("Indirizzo di posta non valido (%1)").arg(TextCodec::oneLine(text)));
+    const QString from = EnvelopeAddress(TextCodec::oneLine(mail.sender));
     if (from.isEmpty()) return refuse(ErrNoSender, L("Indirizzo del mittente mancante"));
     QStringList rcpt;
     for (const QString& list : {mail.recipient, mail.cc, mail.bcc})
-        for (const QString& piece : SplitAddresses(oneLine(list)))
+        for (const QString& piece : SplitAddresses(TextCodec::oneLine(list)))
             rcpt << EnvelopeAddress(piece);
     rcpt.removeAll(QString());
-    if (SplitAddresses(oneLine(mail.recipient)).isEmpty() || rcpt.isEmpty())
+    if (SplitAddresses(TextCodec::oneLine(mail.recipient)).isEmpty() || rcpt.isEmpty())
         return refuse(ErrNoRecipient, L("Indirizzo del destinatario mancante"));
     for (const QString& path : mail.attachments) {
         const Result r = CheckAttachment(path);

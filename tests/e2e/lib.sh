@@ -14,7 +14,7 @@ need_tools() {
 need_tools Xvfb openbox xdotool xwininfo xprop
 
 work=$(mktemp -d)
-xvfb_pid="" wm_pid="" app_pid=""
+xvfb_pid="" wm_pid="" app_pid="" bus_pid=""
 stop() { # pid: TERM, then KILL if it lingers
   local pid=$1
   [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 0
@@ -24,7 +24,7 @@ stop() { # pid: TERM, then KILL if it lingers
   wait "$pid" 2>/dev/null
   return 0
 }
-cleanup() { stop "$app_pid"; stop "$wm_pid"; stop "$xvfb_pid"; rm -rf "$work"; }
+cleanup() { stop "$app_pid"; stop "$bus_pid"; stop "$wm_pid"; stop "$xvfb_pid"; rm -rf "$work"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/app.log" ] && tail -30 "$work/app.log"; exit 1; }
 
@@ -49,6 +49,37 @@ start_display() {
   wm_pid=$!
   wait_for 30 xdotool get_num_desktops || fail "openbox did not start"
   mkdir -p "$work"/{app,win,reg,home,config,data,cache}
+}
+
+# start_a11y: a session bus of this test's own, and the programs started after it tell the
+# accessibility bus their controls (names and places on the screen), as they do for a screen
+# reader; widget_at then finds a control the mouse has to reach. Call after start_display.
+start_a11y() {
+  need_tools dbus-daemon gdbus python3
+  mkdir -p "$work/run" && chmod 700 "$work/run"
+  HOME="$work/home" XDG_RUNTIME_DIR="$work/run" dbus-daemon --session --nofork --print-address=3 \
+    3>"$work/bus" 2>"$work/bus.log" &
+  bus_pid=$!
+  wait_for 30 test -s "$work/bus" || fail "no session bus: $(cat "$work/bus.log")"
+  export DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$work/run" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+}
+
+# widget_at <accessible name>: sets WX WY WW WH to the screen rectangle of the program's control
+# with that name (a button's caption); fails when the program shows none.
+widget_at() {
+  local bus rect
+  bus=$(HOME="$work/home" gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.a11y.Bus.GetAddress 2>/dev/null | sed -n "s/^('\(.*\)',)$/\1/p")
+  [ -n "$bus" ] || fail "no accessibility bus"
+  rect=$(python3 "$(dirname "${BASH_SOURCE[0]}")/widget_at.py" "$bus" "$1") || fail "no control '$1' on the screen"
+  read -r WX WY WW WH <<<"$rect"
+}
+
+# click_control <mouse button> <accessible name>: the user clicks the middle of that control.
+click_control() {
+  widget_at "$2"
+  xdotool mousemove --sync $((WX + WW / 2)) $((WY + WH / 2)) click "$1"
 }
 
 # start_app: the program with this installation's folders, on this display.
@@ -124,6 +155,15 @@ whole_on_screen() {
   inside_screen "$1" || fail "the $2 does not lie whole on the screen (frame at $FX,$FY size ${FW}x$FH)"
 }
 
+# at_corner <window> <what>: the window, frame included, sits at the screen's top-left corner,
+# where a window with no stored place opens (once the program knows its frame).
+at_origin() { frame_of "$1" && [ "$FX,$FY" = "0,0" ]; }
+at_corner() {
+  wait_for 2 at_origin "$1"
+  frame_of "$1" || fail "no $2 to measure"
+  [ "$FX,$FY" = "0,0" ] || fail "the $2 opened for the first time at $FX,$FY, not at the top-left corner"
+}
+
 # main_on_screen: the main window, title bar and status bar, lies on the screen.
 main_on_screen() {
   local id
@@ -133,6 +173,19 @@ main_on_screen() {
 }
 
 end_app() { stop "$app_pid"; app_pid=""; }
+
+# run_probe <what>: runs $program, a test program of its own (not the program), on this
+# display with this installation's folders; it must pass, and must not skip for want of
+# a desktop.
+run_probe() {
+  QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+    XDG_CACHE_HOME="$work/cache" "$program" >"$work/app.log" 2>&1
+  local rc=$?
+  cat "$work/app.log"
+  [ "$rc" = 0 ] || fail "$1 failed on the desktop"
+  grep -q "^SKIP" "$work/app.log" && fail "$1 did not run on the desktop"
+  echo "PASS"
+}
 
 # ---- driving the main window with the keyboard
 

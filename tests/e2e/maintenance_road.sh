@@ -37,6 +37,7 @@ keys_to "$main" $(tabs 4) space
 maint=$(new_window 15 "$maint_title") || fail "the maintenance window did not come up"
 wait_for 10 active_is "$maint" || fail "the maintenance window came up without the focus ($(xdotool getactivewindow))"
 whole_on_screen "$maint" "maintenance window"
+at_corner "$maint" "maintenance window" # opened for the first time
 if extra=$(new_window 1 '.+' "$main" "$maint"); then fail "an unexpected window '$(xdotool getwindowname "$extra")' came up"; fi
 
 keys_to "$maint" alt+F4

@@ -170,8 +170,48 @@ class TstPosFinestre : public QObject
         qint32 minH = 0, minW = 0;
         PosFinestre_Load(w.get(), minH, minW);
         QCOMPARE(w->size(), size);
-        if (!value.isEmpty()) QCOMPARE(w->pos(), pos);
+        QCOMPARE(w->pos(), pos);
         QCOMPARE(QSize(minW / 15, minH / 15), minimum);
+    }
+
+    // A window with no stored place opens at the work area's top-left corner once shown,
+    // whatever the desktop or its owner would choose (a dialog is centred over its owner).
+    void firstOpening_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("window below a top panel") << "sizable" << QRect(0, 40, 1280, 680);
+        QTest::newRow("fixed dialog over its owner") << "fixed" << QRect(0, 0, 1280, 720);
+        QTest::newRow("sizable dialog over its owner") << "dialog" << QRect(0, 0, 1280, 720);
+    }
+    void firstOpening()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QRect, area);
+        TestEnv env;
+        setWorkAreaProvider([area] { return area; });
+        QWidget owner;
+        owner.setGeometry(300, 200, 800, 500);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        std::unique_ptr<QWidget> w;
+        if (kind == QLatin1String("sizable")) {
+            w = makeForm(kind);
+        } else {
+            auto* d = new QDialog(&owner);
+            d->setObjectName(QStringLiteral("F_Test"));
+            if (kind == QLatin1String("fixed"))
+                d->setFixedSize(400, 300);
+            else
+                d->resize(400, 300);
+            w.reset(d);
+        }
+        PosFinestre_Load(w.get());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->frameGeometry().topLeft(), area.topLeft());
+        PosFinestre_Save(w.get());
+        QCOMPARE(stored(), QStringLiteral("0|%1|0|4500|6000|").arg(area.top() * 15));
     }
 
     void minimumsGivenByTheCaller()

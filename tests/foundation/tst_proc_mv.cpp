@@ -656,6 +656,36 @@ class TstProcMv : public QObject
         QCOMPARE(MV_Azi, QStringLiteral("LUNGOCODICE12"));
         QVERIFY(!F_ChEAzi::isLoaded());
     }
+
+    // "Attiva azienda" with no row chosen asks nothing: a beep, the settings untouched.
+    void companyChooserNoRow_data()
+    {
+        QTest::addColumn<int>("current"); // -1: no current row
+        QTest::addColumn<bool>("deselect");
+        QTest::newRow("no row ever chosen") << -1 << false;
+        QTest::newRow("the chosen row deselected") << 2 << true;
+    }
+    void companyChooserNoRow()
+    {
+        QFETCH(int, current);
+        QFETCH(bool, deselect);
+        Fixture fx;
+        fx.makeErp();
+        Cn_kSYS.Open(QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa;Password=pw;"
+                                    "Initial Catalog=kSYS;Data Source=s"));
+        F_ChEAzi& w = F_ChEAzi::instance();
+        if (current >= 0) w.Lst_Azi->setCurrentRow(current);
+        if (deselect) w.Lst_Azi->clearSelection();
+        const QString before = MV_Azi;
+        w.Cmd_ActAzi->click(); // a question box here fails the test: none is scripted
+        QVERIFY(fx.env.dialogs().calls.isEmpty());
+        QCOMPARE(fx.env.dialogs().beeps, 1);
+        QCOMPARE(IniFile::read(QStringLiteral("QOR_PLCR.INI"), QStringLiteral("AMBIENTE"),
+                               QStringLiteral("Codice Azienda"), QStringLiteral("<none>")),
+                 QStringLiteral("<none>"));
+        QCOMPARE(MV_Azi, before);
+        QVERIFY(F_ChEAzi::isLoaded());
+    }
 };
 
 QTEST_MAIN(TstProcMv)

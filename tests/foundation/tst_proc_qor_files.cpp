@@ -56,40 +56,46 @@ class TstProcQorFiles : public QObject
     void shellViewFile_data()
     {
         QTest::addColumn<bool>("viewerThere");
-        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<QByteArray>("content"); // "-": no file
+        QTest::addColumn<bool>("starts");
         QTest::addColumn<QString>("message"); // "" = started
-        QTest::newRow("both there") << true << true << "";
+        QTest::newRow("both there") << true << QByteArray("x") << true << "";
         QTest::newRow("viewer missing")
-            << false << true << "File visualizzatore : <v>\r\nINESISTENTE !!\r\n\r\n";
+            << false << QByteArray("x") << true << "File visualizzatore : <v>\r\nINESISTENTE !!\r\n\r\n";
         QTest::newRow("file missing")
-            << true << false << "File da visualizzare : <f>\r\nINESISTENTE !!\r\n\r\n";
+            << true << QByteArray("-") << true << "File da visualizzare : <f>\r\nINESISTENTE !!\r\n\r\n";
         QTest::newRow("both missing names the file")
-            << false << false << "File da visualizzare : <f>\r\nINESISTENTE !!\r\n\r\n";
+            << false << QByteArray("-") << true << "File da visualizzare : <f>\r\nINESISTENTE !!\r\n\r\n";
+        QTest::newRow("empty file") << true << QByteArray() << true
+                                    << "File da visualizzare : <f>\r\nVUOTO !!\r\n\r\n";
+        QTest::newRow("viewer does not start")
+            << true << QByteArray("x") << false << "Impossibile avviare il programma :\r\n<v>\r\nper il file :\r\n<f>";
     }
 
     void shellViewFile()
     {
         QFETCH(bool, viewerThere);
-        QFETCH(bool, fileThere);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, starts);
         QFETCH(QString, message);
         TestEnv env;
         env.dialogs().acceptOkBoxes = true;
+        env.launcher().startsSucceed = starts;
         const QString viewer = env.work() + QStringLiteral("bin/my viewer");
         // Blanks and quotes in the name: it must reach the viewer as one argument.
         const QString file = env.work() + QStringLiteral("list \"2024\" _ZIPLIST.TXT");
         if (viewerThere) env.writeFile(viewer, "#!/bin/sh\n");
-        if (fileThere) env.writeFile(file, "x");
+        if (content != "-") env.writeFile(file, content);
         const bool started = Shell_ViewFile(viewer, file);
         QCOMPARE(started, message.isEmpty());
+        QCOMPARE(env.launcher().starts.size(), message.isEmpty() || !starts ? 1 : 0);
         if (message.isEmpty()) {
-            QCOMPARE(env.launcher().starts.size(), 1);
             QCOMPARE(env.launcher().starts[0].kind, QStringLiteral("detached"));
             QCOMPARE(env.launcher().starts[0].program, viewer);
             QCOMPARE(env.launcher().starts[0].args, QStringList{file});
             QCOMPARE(env.dialogs().calls.size(), 0);
             QCOMPARE(env.dialogs().beeps, 0);
         } else {
-            QCOMPARE(env.launcher().starts.size(), 0);
             QCOMPARE(env.dialogs().calls.size(), 1);
             QString want = message;
             want.replace(QLatin1String("<v>"), viewer).replace(QLatin1String("<f>"), file);

@@ -105,6 +105,8 @@ class TestZipXML : public QObject
     void controlEventsReachTheWindow();
     void smallerWindowGrowsBack();
     void aboutBoxFromMenu();
+    void newsFromMenu_data();
+    void newsFromMenu();
     void picture();
     void checkBoxPrompts_data();
     void checkBoxPrompts();
@@ -545,6 +547,39 @@ void TestZipXML::aboutBoxFromMenu()
     QCOMPARE(tag, QStringLiteral("QOR_PLCR.INI"));
     QVERIFY(!F_CpRt::isLoaded());
     QVERIFY(F_ZipXML::isLoaded());
+}
+
+// Help > "Novità" hands the readme to the viewer only when there is something to show.
+void TestZipXML::newsFromMenu_data()
+{
+    QTest::addColumn<QByteArray>("readme"); // "-": no readme
+    QTest::addColumn<QString>("message");   // "": the viewer started; <f> is the readme's path
+    QTest::newRow("readme there") << QByteArray("Versione 2.0\r\n") << "";
+    QTest::newRow("no readme") << QByteArray("-") << "File da visualizzare : <f>\r\nINESISTENTE !!\r\n\r\n";
+    QTest::newRow("empty readme") << QByteArray() << "File da visualizzare : <f>\r\nVUOTO !!\r\n\r\n";
+}
+
+void TestZipXML::newsFromMenu()
+{
+    QFETCH(QByteArray, readme);
+    QFETCH(QString, message);
+    Fixture fx;
+    const QString path = G_DirApp + QStringLiteral("U_Readme.txt");
+    if (readme != "-") fx.env.writeFile(path, readme);
+    F_ZipXML& w = fx.open();
+    if (!message.isEmpty()) fx.env.dialogs().answer(vb::OK);
+    w.M_News_Click();
+    if (message.isEmpty()) {
+        QCOMPARE(fx.env.launcher().starts.size(), 1);
+        QCOMPARE(fx.env.launcher().starts.at(0).program, G_PgmVisualizzatore);
+        QCOMPARE(fx.env.launcher().starts.at(0).args, QStringList{path});
+        QVERIFY(fx.env.dialogs().calls.isEmpty());
+        return;
+    }
+    QVERIFY(fx.env.launcher().starts.isEmpty());
+    QCOMPARE(fx.env.dialogs().messages(), QStringList{message.replace(QLatin1String("<f>"), path)});
+    QCOMPARE(fx.env.dialogs().calls.at(0).icon(), int(vb::Critical));
+    QCOMPARE(fx.env.dialogs().beeps, 1);
 }
 
 void TestZipXML::picture()

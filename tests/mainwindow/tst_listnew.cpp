@@ -26,6 +26,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <stdexcept>
+
 #include <optional>
 
 using namespace listfx;
@@ -112,6 +114,7 @@ class TestListNew : public QObject
     void newFilesStoredBeforeEachPause();
     void lockedArchiveEndsInMessage_data();
     void lockedArchiveEndsInMessage();
+    void otherFailureEndsInMessage();
     void unreadableFileListedNotRecorded();
     void duplicates_data();
     void duplicates();
@@ -517,6 +520,31 @@ void TestListNew::lockedArchiveEndsInMessage()
     QCOMPARE(ado::OpenConnectionCount(Pth_DirTmpMDB), 1);
 }
 
+// Any other failure inside the run (a std::exception out of the question it asks) ends in a
+// message too and gives the window back, as an archive error does.
+void TestListNew::otherFailureEndsInMessage()
+{
+    Fixture fx;
+    fx.write(QStringLiteral("n1.xml"), Doc{QStringLiteral("1")});
+    fx.archive(false); // not a base folder: the run asks whether to go on
+    F_ZipXML& w = fx.open();
+    ScriptedDialogs& d = fx.env.dialogs();
+    bool thrown = false;
+    d.onMsgBox = [&] {
+        if (thrown) return;
+        thrown = true;
+        throw std::runtime_error("memoria esaurita");
+    };
+    w.Cmd_ListNew_Click();
+    QVERIFY(thrown);
+    QCOMPARE(d.messages().last(), QStringLiteral("ERRORE nella lettura dei Files !!\r\nmemoria esaurita"));
+    QVERIFY(d.beeps >= 1);
+    QVERIFY(w.Cmd_ListNew->isEnabled());
+    QVERIFY(w.Cmb_FoldXML->isEnabled());
+    QVERIFY(w.Lst_XML->isVisible());
+    QCOMPARE(ado::OpenConnectionCount(Pth_DirTmpMDB), 1); // the fixture's own
+}
+
 void TestListNew::unreadableFileListedNotRecorded()
 {
     Fixture fx;
@@ -684,6 +712,9 @@ void TestListNew::gaps_data()
                              << QStringList{"3|" + tail + "->2<-   MANCANTE(I) !!",
                                             "6|" + tail + "->4<-   ->5<-   MANCANTE(I) !!"};
     QTest::newRow("same number, two years") << QStringList{"1/2023", "1/2024"} << 0 << QStringList{};
+    // Above 2^53 a double takes 9007199254740993 for 9007199254740992.
+    QTest::newRow("above 2^53") << QStringList{"9007199254740992", "9007199254740994"} << 0
+                                << QStringList{"9007199254740994|" + tail + "->9007199254740993<-   MANCANTE(I) !!"};
     QTest::newRow("received 1 2 5") << QStringList{"1", "2", "5"} << 1 << QStringList{};
 }
 

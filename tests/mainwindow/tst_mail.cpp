@@ -15,7 +15,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -123,12 +125,14 @@ class TestMail : public QObject
     void mapiExits_data();
     void mapiExits();
     void mapiNestedCall();
+    void mapiMissingProgram_data();
     void mapiMissingProgram();
     void roadChoice_data();
     void roadChoice();
     void realXdgEmail();
     void clientWait_data();
     void clientWait();
+    void smtpWaitDropsInput();
 };
 
 void TestMail::initTestCase()
@@ -252,7 +256,10 @@ void TestMail::failures_data()
     QTest::newRow("no STARTTLS with SSL asked")
         << "plain" << 1 << "SEND" << 64 << "Il server di posta non offre la connessione sicura (STARTTLS)";
     QTest::newRow("untrusted certificate")
-        << "rogue" << 1 << "SEND" << 60 << "Certificato del server di posta non valido";
+        << "rogue" << 1 << "SEND" << 60
+        << "Certificato del server di posta non valido. Se il server è quello previsto, indicare il file del "
+           "suo certificato (o della sua autorità, formato PEM) nella variabile d'ambiente "
+           "PLICORA_SMTP_CAFILE e riavviare il programma";
     QTest::newRow("wrong credentials")
         << "wrongpass" << 1 << "SEND" << 67 << "Accesso negato dal server di posta: utente o password errati";
     QTest::newRow("refused recipient")
@@ -560,10 +567,23 @@ void TestMail::mapiNestedCall()
     QVERIFY(!w.B_MapiNewSession);
 }
 
+void TestMail::mapiMissingProgram_data()
+{
+    QTest::addColumn<bool>("program"); // xdg-email on PATH
+    QTest::addColumn<bool>("client");  // the desktop has a handler of mailto links
+    QTest::newRow("no xdg-email") << false << true;
+    // xdg-email would open the link in a browser and end with 0: no mail, told as sent.
+    QTest::newRow("no mail client") << true << false;
+}
+
 void TestMail::mapiMissingProgram()
 {
+    QFETCH(bool, program);
+    QFETCH(bool, client);
     Fixture fx;
-    qputenv("PATH", QFile::encodeName(fx.env.work()));
+    if (!program) qputenv("PATH", QFile::encodeName(fx.env.work()));
+    if (!client) fx.env.removeMailClient();
+    fx.set(QStringLiteral("Indir"), QStringLiteral("a@x.it"));
     F_ZipXML& w = fx.window();
     QVERIFY(!w.Do_InviaMail(QString(), QString(), QString()));
     QCOMPARE(fx.env.dialogs().messages(), (QStringList{QStringLiteral("LogOn ai messaggi NON riuscito !!"),
@@ -660,6 +680,25 @@ void TestMail::clientWait()
              ok ? QStringLiteral("Invio Mail completato !!") : QStringLiteral("Invio Mail CON ERRORI !!"));
     if (!ok)
         QVERIFY(fx.log().contains(QStringLiteral("SendEMail_Client.ERRORE 32002 : xdg-email : codice -1")));
+}
+
+// A key pressed while the server is talked to is dropped, not delivered after the mail.
+void TestMail::smtpWaitDropsInput()
+{
+    Fixture fx;
+    SmtpTestServer srv;
+    QVERIFY2(srv.start({QStringLiteral("--silent")}), qPrintable(srv.error()));
+    fx.smtpSettings(srv.port(), 0, 1);
+    F_ZipXML& w = fx.window();
+    w.N_MailTimeout = 2;
+    QLineEdit target;
+    QTimer::singleShot(300, &w, [&] {
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier,
+                                                           QStringLiteral("a")));
+    });
+    QVERIFY(!w.Do_InviaMail(QString(), QString(), QString()));
+    QCoreApplication::processEvents();
+    QCOMPARE(target.text(), QString());
 }
 
 QTEST_MAIN(TestMail)

@@ -305,18 +305,23 @@ void TestZipSelCases::mailQuestions_data()
     QTest::addColumn<bool>("mailed");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QStringList>("after"); // messages after "Definitiva ?"
+    QTest::addColumn<bool>("refused");      // the archive refuses the send dates
     const QString sent = QStringLiteral("Termine generazione File ZIP. - Mail Inviata.");
     const QString notSent = QStringLiteral("Termine generazione File ZIP. - Mail NON Inviata.");
     const QString ask = QStringLiteral("Invio ugualmente la Mail ?");
     const QString client = QStringLiteral("COMPLETARE L'Invio Mail dalla Finestra del Client di Posta !!");
-    QTest::newRow("definitive, mailed") << true << QList<int>{vb::Yes} << true << sent << QStringList{client};
+    QTest::newRow("definitive, mailed") << true << QList<int>{vb::Yes} << true << sent << QStringList{client}
+                                        << false;
     QTest::newRow("not definitive, mailed anyway")
-        << true << QList<int>{vb::No, vb::Yes} << true << sent << QStringList{ask, client};
+        << true << QList<int>{vb::No, vb::Yes} << true << sent << QStringList{ask, client} << false;
     QTest::newRow("not definitive, no mail")
         << true << QList<int>{vb::No, vb::No} << false << notSent
-        << QStringList{ask, QStringLiteral("Mail NON Inviata !!")};
+        << QStringList{ask, QStringLiteral("Mail NON Inviata !!")} << false;
     QTest::newRow("not definitive, mail not asked for")
-        << false << QList<int>{vb::No} << false << notSent << QStringList{};
+        << false << QList<int>{vb::No} << false << notSent << QStringList{} << false;
+    QTest::newRow("definitive, the archive refuses the send dates")
+        << true << QList<int>{vb::Yes} << false << notSent
+        << QStringList{QStringLiteral("disco pieno"), QStringLiteral("Mail NON Inviata !!")} << true;
 }
 
 // The mail step after the ZIP, through the desktop mail client.
@@ -327,9 +332,13 @@ void TestZipSelCases::mailQuestions()
     QFETCH(bool, mailed);
     QFETCH(QString, status);
     QFETCH(QStringList, after);
+    QFETCH(bool, refused);
     Fixture fx;
     fx.archive(true);
     ThreeFiles files(fx);
+    if (refused)
+        fx.cn.Execute(QStringLiteral("CREATE TRIGGER refuse_send BEFORE UPDATE OF dat_send ON FILES "
+                                     "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
     IniFile::write(kIni, kMail, QStringLiteral("Mode"), QStringLiteral("MAPI"));
     IniFile::write(kIni, kMail, QStringLiteral("Indir"), QStringLiteral("studio@x.it"));
     fx.env.launcher().onRun = &sevenZipForReal;
@@ -345,14 +354,18 @@ void TestZipSelCases::mailQuestions()
     const QStringList messages = fx.env.dialogs().messages();
     const int definitive = messages.indexOf(QStringLiteral("Definitiva ?"));
     QVERIFY(definitive > 0);
-    QCOMPARE(messages.mid(definitive + 1), after);
+    QCOMPARE(messages.size(), definitive + 1 + after.size());
+    for (int i = 0; i < after.size(); ++i) // the archive's own words around the refusal
+        QVERIFY2(refused && i == 0 ? messages[definitive + 1 + i].contains(after[i])
+                                   : messages[definitive + 1 + i] == after[i],
+                 qPrintable(messages.join(u'|')));
     const auto clients = startsOf(fx, QStringLiteral("wait"), QStringLiteral("xdg-email"));
     QCOMPARE(clients.size(), mailed ? 1 : 0);
     const QString zip = zipDir + QStringLiteral("20240112_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
     if (mailed) QVERIFY2(clients[0].args.contains(zip), qPrintable(clients[0].args.join(QLatin1Char(' '))));
     QCOMPARE(w.status(), status);
     // Only the definitive run stamps.
-    QCOMPARE(datSend(fx.cn, files.names[0]).isValid(), answers.first() == vb::Yes);
+    QCOMPARE(datSend(fx.cn, files.names[0]).isValid(), answers.first() == vb::Yes && !refused);
 }
 
 void TestZipSelCases::endStatusWindowBackLate_data()
@@ -491,7 +504,8 @@ void TestZipSelCases::sevenZipFailures()
         QCOMPARE(messages[1],
                  QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
                      fx.folder + files.names[0] +
-                     QStringLiteral("\r\n( 7z : codice 2 )\r\nerrno=20 : Not a directory"));
+                     QStringLiteral("\r\n( 7z : codice 2 )\r\n") + zipDir + QStringLiteral("20240112_RIF_") +
+                     fx.key() + QStringLiteral("_XML.ZIP.tmp.zip\r\nerrno=20 : Not a directory"));
         QCOMPARE(messages[2], QStringLiteral("Mail NON Inviata !!"));
         QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail NON Inviata."));
         QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), 1);

@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QMimeDatabase>
 #include <QTest>
 
 namespace
@@ -211,8 +212,8 @@ class TestZipXMLEvents : public QObject
     void largeAttachment();
     void namesShownOnOneLine_data();
     void namesShownOnOneLine();
-    void runnableNeverHandedOn_data();
-    void runnableNeverHandedOn();
+    void attachmentTypes_data();
+    void attachmentTypes();
     void fieldsOfEachLayout_data();
     void fieldsOfEachLayout();
     void rowsWithoutAttachmentBeep_data();
@@ -474,44 +475,66 @@ void TestZipXMLEvents::namesShownOnOneLine()
     QVERIFY(fx.attachments().isEmpty());
 }
 
-// Files the desktop would run or install are written but never handed to a program,
-// even one the desktop names for their type; the clerk is told where they are.
-void TestZipXMLEvents::runnableNeverHandedOn_data()
+// Only documents, images and plain text are handed to the program the desktop names for
+// their type; any other type is written and the clerk is told where, even when the desktop
+// names a program for it.
+void TestZipXMLEvents::attachmentTypes_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("outName");
+    QTest::addColumn<bool>("shown");
     QTest::newRow("desktop entry behind line breaks")
         << kHiddenDesktop << QByteArray("[Desktop Entry]\nType=Application\nName=Fattura\nExec=true\n")
-        << "_ALLEGATO.DESKTOP";
-    QTest::newRow("shell script") << "avvio.sh" << QByteArray("#!/bin/sh\necho ciao\n") << "_ALLEGATO.SH";
-    QTest::newRow("python script") << "conti.py" << QByteArray("print(1)\n") << "_ALLEGATO.PY";
+        << "_ALLEGATO.DESKTOP" << false;
+    QTest::newRow("shell script") << "avvio.sh" << QByteArray("#!/bin/sh\necho ciao\n") << "_ALLEGATO.SH"
+                                  << false;
+    QTest::newRow("python script") << "conti.py" << QByteArray("print(1)\n") << "_ALLEGATO.PY" << false;
     QTest::newRow("ELF program, unknown extension")
         << "dati.xyz"
         << QByteArray("\x7F"
                       "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3E\0",
                       20)
-        << "_ALLEGATO.XYZ";
-    QTest::newRow("Windows program") << "setup.exe" << QByteArray("MZ\x90\0") << "_ALLEGATO.EXE";
+        << "_ALLEGATO.XYZ" << false;
+    QTest::newRow("Windows program") << "setup.exe" << QByteArray("MZ\x90\0") << "_ALLEGATO.EXE" << false;
     QTest::newRow("Debian package") << "aggiorna.deb" << QByteArray("!<arch>\ndebian-binary   ")
-                                    << "_ALLEGATO.DEB";
-    QTest::newRow("Java archive") << "firma.jar" << QByteArray("PK\x03\x04") << "_ALLEGATO.JAR";
+                                    << "_ALLEGATO.DEB" << false;
+    QTest::newRow("Java archive") << "firma.jar" << QByteArray("PK\x03\x04") << "_ALLEGATO.JAR" << false;
+    QTest::newRow("Java Web Start launcher")
+        << "firma.jnlp" << QByteArray("<?xml version=\"1.0\"?><jnlp codebase=\"http://x.it\"/>")
+        << "_ALLEGATO.JNLP" << false;
+    QTest::newRow("Internet shortcut") << "sito.url" << QByteArray("[InternetShortcut]\nURL=file:///bin/sh\n")
+                                       << "_ALLEGATO.URL" << false;
+    QTest::newRow("HTML page, scripts") << "fattura.html"
+                                        << QByteArray("<html><script>alert(1)</script></html>")
+                                        << "_ALLEGATO.HTML" << false;
+    QTest::newRow("SVG image, scripts") << "logo.svg"
+                                        << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><script/></svg>")
+                                        << "_ALLEGATO.SVG" << false;
+    QTest::newRow("Word document with macros") << "ordine.docm" << QByteArray("PK\x03\x04") << "_ALLEGATO.DOCM"
+                                               << false;
+    QTest::newRow("PDF") << "fattura.pdf" << QByteArray("%PDF-1.4\n") << "_ALLEGATO.PDF" << true;
+    QTest::newRow("PNG image") << "logo.png" << QByteArray("\x89PNG\r\n\x1A\n") << "_ALLEGATO.PNG" << true;
+    QTest::newRow("plain text") << "note.txt" << QByteArray("Consegna entro il 10\n") << "_ALLEGATO.TXT" << true;
+    QTest::newRow("word processor document") << "ordine.odt" << QByteArray("PK\x03\x04") << "_ALLEGATO.ODT"
+                                             << true;
+    QTest::newRow("spreadsheet") << "righe.xlsx" << QByteArray("PK\x03\x04") << "_ALLEGATO.XLSX" << true;
 }
 
-void TestZipXMLEvents::runnableNeverHandedOn()
+void TestZipXMLEvents::attachmentTypes()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, outName);
+    QFETCH(bool, shown);
     if (!QFileInfo::exists(QStringLiteral("/usr/share/mime/mime.cache")))
         QSKIP("the desktop's MIME database (shared-mime-info) is not installed");
     Fixture fx;
-    fx.extraTypes = "application/x-desktop=imgview.desktop;\napplication/x-shellscript=imgview.desktop;\n"
-                    "text/x-python=imgview.desktop;\napplication/x-executable=imgview.desktop;\n"
-                    "application/x-ms-dos-executable=imgview.desktop;\n"
-                    "application/vnd.debian.binary-package=imgview.desktop;\n"
-                    "application/x-java-archive=imgview.desktop;\n"
-                    "application/octet-stream=imgview.desktop;\n";
+    // The desktop names the viewer for every type of the table.
+    const QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(outName, QMimeDatabase::MatchExtension);
+    if (!type.isDefault()) fx.extraTypes = type.name().toUtf8() + "=imgview.desktop;\n";
+    fx.extraTypes += "application/x-executable=imgview.desktop;\napplication/octet-stream=imgview.desktop;\n";
     fx.registerViewer(true);
     fx.write(QStringLiteral("A.xml"), invoice(QStringLiteral("1"), name, content));
     fx.listed(0);
@@ -519,13 +542,20 @@ void TestZipXMLEvents::runnableNeverHandedOn()
     fx.doubleClick(0);
     const QString out = G_DirApp + outName;
     QCOMPARE(TestEnv::readFile(out), content);
-    QVERIFY(fx.env.launcher().starts.isEmpty());
     const auto& calls = fx.env.dialogs().calls;
+    if (shown) {
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(fx.env.launcher().starts.size(), 1);
+        QCOMPARE(fx.env.launcher().starts[0].program, fx.viewer);
+        QCOMPARE(fx.env.launcher().starts[0].args, QStringList{out});
+        QCOMPARE(fx.env.dialogs().beeps, beeps);
+        return;
+    }
+    QVERIFY(fx.env.launcher().starts.isEmpty());
     QCOMPARE(calls.size(), 2);
-    QCOMPARE(
-        calls.last().text,
-        QStringLiteral("L'allegato è un programma o uno script: non viene aperto.\r\nFile salvato in :\r\n") +
-            out);
+    QCOMPARE(calls.last().text, QStringLiteral("L'allegato non è un documento, un'immagine o un testo: non viene "
+                                               "aperto.\r\nFile salvato in :\r\n") +
+                                    out);
     QCOMPARE(calls.last().icon(), int(vb::Exclamation));
     QCOMPARE(fx.env.dialogs().beeps, beeps + 1);
 }
@@ -836,6 +866,12 @@ void TestZipXMLEvents::delDir()
         w.Lst_XMLRows->AddItem(QStringLiteral("20240110 | ") + names[0] + QStringLiteral(".xml"),
                                base + names[0] + QStringLiteral("/") + names[0] + QStringLiteral(".xml"),
                                names[0] + QStringLiteral(".xml"));
+    if (entries > 0) { // the row is selected
+        w.Lst_XMLRows->setSelectedRows({true});
+        w.Lst_XML_Click();
+        QCOMPARE(w.status(), QStringLiteral("1 righe selezionate"));
+        QVERIFY(w.Cmd_ViewXML->isEnabled());
+    }
     if (answer) fx.env.dialogs().answer(answer);
 
     QTest::mouseClick(w.Cmd_DelDir, Qt::LeftButton);
@@ -867,6 +903,11 @@ void TestZipXMLEvents::delDir()
     QCOMPARE(w.Lst_XMLRows->ListCount(), entries > 0 && answer != vb::Yes ? 1 : 0);
     if (noneLeft)
         QCOMPARE(w.Lbl_LastDo->text(), QStringLiteral("__/__/____"));
+    // The list of another folder or of none: nothing is selected any more.
+    if (entries > 0 && answer == vb::Yes) {
+        QCOMPARE(w.status(), QStringLiteral("0 righe selezionate"));
+        QVERIFY(!w.Cmd_ViewXML->isEnabled());
+    }
     else if (answer != vb::Yes)
         QCOMPARE(w.Lbl_LastDo->text(), QStringLiteral("2024/01/12"));
     QCOMPARE(count(QStringLiteral("DIRBASE")), entries);

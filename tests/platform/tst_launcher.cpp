@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +21,7 @@ class TstLauncher : public QObject
     void childInputIsNull();
     void liveWait_data();
     void liveWait();
+    void liveWaitDropsInput();
 
   private:
     int keepOpen_ = -1; // the writing end of the pipe the program's own input now reads
@@ -94,6 +97,43 @@ void TstLauncher::liveWait()
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(firedAt >= 0 && firedAt < endedAt - 300, qPrintable(QString::number(firedAt)));
     if (exitCode == 3) QCOMPARE(r.output, QByteArray("fatto\n"));
+}
+
+namespace {
+// Counts the key and mouse events it gets.
+class InputCounter : public QObject
+{
+  public:
+    int input = 0;
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) ++input;
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+// Keys and clicks that come while the child runs are dropped, during the wait and after it;
+// input after the wait is taken again.
+void TstLauncher::liveWaitDropsInput()
+{
+    TestEnv env;
+    setLauncher(nullptr);
+    InputCounter target;
+    auto key = [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); };
+    QTimer::singleShot(200, this, [&] {
+        QCoreApplication::postEvent(&target, key());
+        QCoreApplication::postEvent(&target, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1),
+                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    });
+    const Launcher::Result r =
+        launcher().runAndWaitLive(findProgram(QStringLiteral("sh")), {QStringLiteral("-c"), QStringLiteral("sleep 1")});
+    QCOMPARE(r.exitCode, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(target.input, 0);
+    QCoreApplication::postEvent(&target, key());
+    QCoreApplication::processEvents();
+    QCOMPARE(target.input, 1);
 }
 
 QTEST_GUILESS_MAIN(TstLauncher)

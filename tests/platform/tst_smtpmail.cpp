@@ -163,6 +163,8 @@ void TstSmtpMail::headerText_data()
     QTest::newRow("ascii as it is") << "Fatture XML. - Attive" << QByteArray("Fatture XML. - Attive");
     QTest::newRow("line ends become blanks") << "a\r\nBcc: x@y.it" << QByteArray("a  Bcc: x@y.it");
     QTest::newRow("accent encoded") << "Città" << QByteArray("=?UTF-8?B?Q2l0dMOg?=");
+    QTest::newRow("tab, direction mark and line separator become blanks")
+        << QStringLiteral("a\tb\u202Ec\u2028d") << QByteArray("a b c d");
 }
 
 void TstSmtpMail::headerText()

@@ -210,7 +210,7 @@ class TstFDbP : public QObject
         QTest::newRow("Cerca Files") << "Cmd_Fil" << 1 << 0;
         QTest::newRow("Scelta Editor") << "Cmd_Edit" << 1 << 0;
         QTest::newRow("Ristampa") << "Cmd_RePrint" << 1 << 0;
-        QTest::newRow("Visualizza") << "Cmd_View" << 0 << 1;
+        QTest::newRow("Visualizza, no file to show") << "Cmd_View" << 1 << 0;
     }
     void enterOnButtons()
     {
@@ -441,38 +441,64 @@ class TstFDbP : public QObject
                                        QStringLiteral(PLICORA_BUILD_DIR "/F_DbP_Ristampa.png")));
     }
 
+    // The file is checked before it is handed over: a viewer given a missing or empty
+    // file fails where the user does not see it.
     void view_data()
     {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<QStringList>("args");
-        QTest::newRow("a path with blanks reaches it whole")
-            << "/tmp/con spazi/file.DBP" << QStringList{QStringLiteral("/tmp/con spazi/file.DBP")};
-        QTest::newRow("no file, no argument") << "" << QStringList();
+        QTest::addColumn<QString>("file"); // under the test's folder; "" names none
+        QTest::addColumn<QByteArray>("content"); // "-": the file is not there
+        QTest::addColumn<QString>("message");   // "": started; <f> is the path
+        QTest::newRow("a path with blanks reaches it whole") << "con spazi/file.DBP" << QByteArray("riga\r\n")
+                                                             << "";
+        QTest::newRow("no file named") << "" << QByteArray("-")
+                                       << "File da visualizzare : <f>\r\nINESISTENTE !!\r\n\r\n";
+        QTest::newRow("missing file") << "via/file.DBP" << QByteArray("-")
+                                      << "File da visualizzare : <f>\r\nINESISTENTE !!\r\n\r\n";
+        QTest::newRow("empty file") << "vuoto.DBP" << QByteArray()
+                                    << "File da visualizzare : <f>\r\nVUOTO !!\r\n\r\n";
     }
     void view()
     {
         QFETCH(QString, file);
-        QFETCH(QStringList, args);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
         Rig rig;
+        G_PgmVisualizzatore = rig.executable(QStringLiteral("vedi"), true);
+        const QString path = file.isEmpty() ? QString() : rig.env.work() + file;
+        if (content != "-") rig.env.writeFile(path, content);
         F_DbP& f = F_DbP::instance();
-        f.Txt_FIL->setText(file);
+        f.Txt_FIL->setText(path);
+        if (!message.isEmpty()) rig.env.dialogs().answer(vb::OK);
         f.Cmd_View_Click();
-        QCOMPARE(rig.env.launcher().starts.size(), 1);
-        QCOMPARE(rig.env.launcher().starts.at(0).kind, QStringLiteral("detached"));
-        QCOMPARE(rig.env.launcher().starts.at(0).program, StartViewer);
-        QCOMPARE(rig.env.launcher().starts.at(0).args, args);
-        QVERIFY(rig.env.dialogs().calls.isEmpty());
+        if (message.isEmpty()) {
+            QCOMPARE(rig.env.launcher().starts.size(), 1);
+            QCOMPARE(rig.env.launcher().starts.at(0).kind, QStringLiteral("detached"));
+            QCOMPARE(rig.env.launcher().starts.at(0).program, G_PgmVisualizzatore);
+            QCOMPARE(rig.env.launcher().starts.at(0).args, QStringList{path});
+            QVERIFY(rig.env.dialogs().calls.isEmpty());
+            return;
+        }
+        QVERIFY(rig.env.launcher().starts.isEmpty());
+        QCOMPARE(rig.env.dialogs().messages(), QStringList{QString(message).replace(QLatin1String("<f>"), path)});
+        QCOMPARE(rig.env.dialogs().calls.at(0).style, vb::OKOnly | vb::Critical);
+        QCOMPARE(rig.env.dialogs().calls.at(0).title, QStringLiteral("Stampe su Disco"));
+        QCOMPARE(rig.env.dialogs().beeps, 1);
     }
 
+    // A viewer that does not start is told, with the file it was to show.
     void viewFailedStart()
     {
         Rig rig;
+        G_PgmVisualizzatore = rig.executable(QStringLiteral("vedi"), true);
+        const QString path = rig.env.writeFile(rig.env.work() + QStringLiteral("stampa.DBP"), "riga\r\n");
         rig.env.launcher().startsSucceed = false;
         F_DbP& f = F_DbP::instance();
+        f.Txt_FIL->setText(path);
         rig.env.dialogs().answer(vb::OK);
         f.Cmd_View_Click();
         QCOMPARE(rig.env.dialogs().messages(),
-                 QStringList{QStringLiteral("Impossibile avviare il programma :\r\n") + StartViewer});
+                 QStringList{QStringLiteral("Impossibile avviare il programma :\r\n") + G_PgmVisualizzatore +
+                             QStringLiteral("\r\nper il file :\r\n") + path});
         QCOMPARE(rig.env.dialogs().calls.at(0).style, vb::OKOnly | vb::Critical);
         QCOMPARE(rig.env.dialogs().calls.at(0).title, QStringLiteral("Stampe su Disco"));
         QCOMPARE(rig.env.dialogs().beeps, 1);

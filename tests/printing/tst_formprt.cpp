@@ -513,7 +513,8 @@ class TstFormPRT : public QObject
         QVERIFY(rig.env.dialogs().allAnswered());
         if (!starts) {
             QCOMPARE(rig.env.dialogs().messages(),
-                     QStringList{QStringLiteral("Impossibile avviare il programma :\r\n/usr/bin/vedi")});
+                     QStringList{QStringLiteral("Impossibile avviare il programma :\r\n/usr/bin/vedi\r\nper il file :\r\n") +
+                                 rig.env.winDir() + Prt});
             QCOMPARE(rig.env.dialogs().calls.at(0).style, vb::OKOnly | vb::Critical);
             QCOMPARE(rig.env.dialogs().beeps, 1);
         }

@@ -343,26 +343,28 @@ class TstFPP : public QObject
     void paste_data()
     {
         QTest::addColumn<QString>("proposal");
-        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<QString>("caret"); // end, all (selected) or start
         QTest::addColumn<QString>("clip");
         QTest::addColumn<QString>("expected");
         const QString n40 = QStringLiteral("B").repeated(40);
-        QTest::newRow("lower case") << "" << false << "lista.dbp"
+        QTest::newRow("lower case") << "" << "end" << "lista.dbp"
                                     << "LISTA.DBP";
-        QTest::newRow("cut at 35") << "" << false << QStringLiteral("x").repeated(40)
+        QTest::newRow("cut at 35") << "" << "end" << QStringLiteral("x").repeated(40)
                                    << QStringLiteral("X").repeated(35);
         QTest::newRow("after a proposal, up to 35")
-            << QStringLiteral("C").repeated(33) << false << "xyz" << QStringLiteral("C").repeated(33) + "XY";
-        QTest::newRow("40-character proposal: refused, kept whole") << n40 << false << "q" << n40;
-        QTest::newRow("over the selected proposal") << n40 << true << "abc"
+            << QStringLiteral("C").repeated(33) << "end" << "xyz" << QStringLiteral("C").repeated(33) + "XY";
+        QTest::newRow("40-character proposal: refused, kept whole") << n40 << "end" << "q" << n40;
+        QTest::newRow("over the selected proposal") << n40 << "all" << "abc"
                                                     << "ABC";
-        QTest::newRow("line breaks dropped") << "" << false << "ab\ncd"
+        QTest::newRow("line breaks dropped") << "" << "end" << "ab\ncd"
                                              << "ABCD";
+        // The caret says where a letter that the text already holds was put.
+        QTest::newRow("before the same letter") << "lista.dbp" << "start" << "l" << "Llista.dbp";
     }
     void paste()
     {
         QFETCH(QString, proposal);
-        QFETCH(bool, selectAll);
+        QFETCH(QString, caret);
         QFETCH(QString, clip);
         QFETCH(QString, expected);
         Rig rig;
@@ -370,8 +372,10 @@ class TstFPP : public QObject
         QGuiApplication::clipboard()->setText(clip);
         const QString got = rig.ask(proposal, [&](FPP_& f) {
             f.Txt_FIL->setFocus();
-            if (selectAll)
+            if (caret == QLatin1String("all"))
                 f.Txt_FIL->selectAll();
+            else if (caret == QLatin1String("start"))
+                f.Txt_FIL->home(false);
             else
                 f.Txt_FIL->end(false);
             QTest::keyClick(f.Txt_FIL, Qt::Key_V, Qt::ControlModifier);
@@ -446,28 +450,39 @@ class TstFPP : public QObject
         QCOMPARE(rig.env.dialogs().calls.size(), 0);
     }
 
-    // "Vedi file": one question titled with the name, the viewer with the name as one argument.
+    // "Vedi file": one question titled with the name, the viewer with the name as one argument;
+    // a file it could not show, or a viewer that does not start, is told with the path.
     void viewing_data()
     {
-        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name"); // under the test's folder
+        QTest::addColumn<bool>("there");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("startsSucceed");
-        QTest::newRow("Yes, a name with blanks") << "/srv/stampe/LISTA FATTURE.DBP" << int(vb::Yes) << true;
-        QTest::newRow("No") << "/srv/stampe/LISTA.DBP" << int(vb::No) << true;
-        QTest::newRow("Yes, the viewer does not start") << "LISTA.DBP" << int(vb::Yes) << false;
+        QTest::addColumn<QString>("message"); // after the question; <f> is the path
+        QTest::newRow("Yes, a name with blanks") << "stampe/LISTA FATTURE.DBP" << true << int(vb::Yes) << true << "";
+        QTest::newRow("No") << "stampe/LISTA.DBP" << true << int(vb::No) << true << "";
+        QTest::newRow("Yes, the viewer does not start")
+            << "LISTA.DBP" << true << int(vb::Yes) << false
+            << "Impossibile avviare il programma :\r\n/usr/bin/vedi\r\nper il file :\r\n<f>";
+        QTest::newRow("Yes, no such file") << "LISTA.DBP" << false << int(vb::Yes) << true
+                                           << "File da visualizzare : <f>\r\nINESISTENTE !!\r\n\r\n";
     }
     void viewing()
     {
-        QFETCH(QString, file);
+        QFETCH(QString, name);
+        QFETCH(bool, there);
         QFETCH(int, answer);
         QFETCH(bool, startsSucceed);
+        QFETCH(QString, message);
         Rig rig;
         rig.settings("Dest=1\r\n");
         rig.env.launcher().startsSucceed = startsSucceed;
+        const QString file = rig.env.work() + name;
+        if (there) rig.env.writeFile(file, "riga\r\n");
         FPP_& f = rig.open(file);
         G_Risp = 42;
         rig.env.dialogs().answer(answer);
-        if (!startsSucceed) rig.env.dialogs().answer(vb::OK);
+        if (!message.isEmpty()) rig.env.dialogs().answer(vb::OK);
         f.Cmd_View->click();
         const auto& calls = rig.env.dialogs().calls;
         QCOMPARE(calls.at(0).text, QStringLiteral("Confermi visualizzazione ?"));
@@ -476,15 +491,15 @@ class TstFPP : public QObject
         QCOMPARE(calls.at(0).icon(), int(vb::Question));
         QCOMPARE(G_Risp, 42);
         const auto& starts = rig.env.launcher().starts;
-        QCOMPARE(starts.size(), answer == vb::Yes ? 1 : 0);
-        if (answer == vb::Yes) {
+        QCOMPARE(starts.size(), answer == vb::Yes && there ? 1 : 0);
+        if (!starts.isEmpty()) {
             QCOMPARE(starts.at(0).kind, QStringLiteral("detached"));
             QCOMPARE(starts.at(0).program, QStringLiteral("/usr/bin/vedi"));
             QCOMPARE(starts.at(0).args, QStringList{file});
         }
-        QCOMPARE(calls.size(), startsSucceed ? 1 : 2);
-        if (!startsSucceed) {
-            QCOMPARE(calls.at(1).text, QStringLiteral("Impossibile avviare il programma :\r\n/usr/bin/vedi"));
+        QCOMPARE(calls.size(), message.isEmpty() ? 1 : 2);
+        if (!message.isEmpty()) {
+            QCOMPARE(calls.at(1).text, QString(message).replace(QLatin1String("<f>"), file));
             QCOMPARE(calls.at(1).icon(), int(vb::Critical));
             QCOMPARE(rig.env.dialogs().beeps, 1);
         }

@@ -20,6 +20,11 @@ TestEnv::TestEnv()
     setEnv("XDG_CACHE_HOME", root() + QStringLiteral("cache"));
     setEnv("XDG_CONFIG_DIRS", root() + QStringLiteral("config"));
     setEnv("XDG_DATA_DIRS", root() + QStringLiteral("data"));
+    // A desktop whose mailto links go to a mail client, and no mailer of the caller's own.
+    unsetEnv("MAILER");
+    writeFile(mimeApps(), "[Default Applications]\nx-scheme-handler/mailto=posta.desktop\n");
+    writeFile(root() + QStringLiteral("data/applications/posta.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Posta\nExec=true %u\n");
 
     auto d = std::make_unique<ScriptedDialogs>();
     dialogs_ = d.get();
@@ -50,6 +55,18 @@ void TestEnv::setEnv(const char* name, const QString& value)
     else
         unset_ << name;
     qputenv(name, value.toUtf8());
+}
+
+void TestEnv::unsetEnv(const char* name)
+{
+    if (!qEnvironmentVariableIsSet(name)) return;
+    saved_.insert(name, qgetenv(name));
+    qunsetenv(name);
+}
+
+void TestEnv::removeMailClient()
+{
+    QFile::remove(mimeApps());
 }
 
 QString TestEnv::writeFile(const QString& path, const QByteArray& content) const

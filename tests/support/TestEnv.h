@@ -35,12 +35,17 @@ public:
     // Windows-1252 system writes "è"); true when written whole.
     static bool writeRawName(const QString& folder, const QByteArray& name, const QByteArray& content);
 
+    // The desktop has a default mail client for mailto links; this takes it away.
+    void removeMailClient();
+
     ScriptedDialogs& dialogs() { return *dialogs_; }
     RecordingLauncher& launcher() { return *launcher_; }
     FakeClock& clock() { return *clock_; }
 
 private:
     void setEnv(const char* name, const QString& value);
+    void unsetEnv(const char* name);
+    QString mimeApps() const { return root() + QStringLiteral("config/mimeapps.list"); }
 
     QTemporaryDir dir_;
     QMap<QByteArray, QByteArray> saved_;

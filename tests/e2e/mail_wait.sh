@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The mail step of a definitive ZIP through the desktop's mail client, on a real X server with
+# a window manager. The stand-in xdg-email keeps the program waiting a few seconds, as a mail
+# client that was not running yet does; meanwhile the user clicks the menu bar and presses
+# File > Chiudi. What is clicked or typed during the wait is dropped: once the client has the
+# mail, the program tells to complete it there, no menu opens, it does not close, and
+# File > Chiudi afterwards ends it with 0.
+set -uo pipefail
+program=${1:?path of the Plicora executable}
+source "$(dirname "$0")/lib.sh"
+need_tools 7z
+start_display
+
+invoices=(IT01234567890_FPA01.xml IT01234567890_FPR02.xml)
+fixtures="$(dirname "$0")/../fixtures/fatturapa"
+folder="$work/fatture/" zipdir="$work/zip/"
+mkdir -p "$folder" "$zipdir" "$work/bin" "$work/config" "$work/data/applications"
+for f in "${invoices[@]}"; do
+  cp "$fixtures/$f" "$folder" || fail "no fixture $f"
+  chmod u+w "$folder$f"
+  touch -d "2024-03-15 10:00" "$folder$f"
+done
+configured_user "$folder" "$zipdir"
+printf '[MailXML]\r\nMode=MAPI\r\nIndir=studio@x.it\r\n' >>"$work/win/QOR_PLCR.INI"
+# The desktop has a mail client for mailto links; xdg-email hands it the mail and waits.
+printf '[Default Applications]\nx-scheme-handler/mailto=posta.desktop\n' >"$work/config/mimeapps.list"
+printf '[Desktop Entry]\nType=Application\nName=Posta\nExec=true %%u\n' >"$work/data/applications/posta.desktop"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s.tmp" && mv "%s.tmp" "%s"\nsleep 6\n' \
+  "$work/mailed" "$work/mailed" "$work/mailed" >"$work/bin/xdg-email"
+chmod +x "$work/bin/xdg-email"
+export PATH="$work/bin:$PATH"
+log="$work/app/XMLGESTALO_Debug.LOG"
+started=$SECONDS
+
+start_app
+run_until_main " _MAIN_ M_MV.Main"
+main=$(main_window)
+keys_to "$main" $(tabs 6) space # "Vedi nuovi Files"
+wait_for 30 listed 1 ${#invoices[@]} || fail "the folder was not listed"
+type_to "$main" "MAIL"
+keys_to "$main" $(tabs 8) space # "Seleziona Tutti"
+keys_to "$main" $(tabs 10) space # "Invia Mail" ticked
+keys_to "$main" shift+Tab space # "ZIP dei Files selezionati"
+confirm=$(new_window 15 "$main_title" "$main") || fail "no confirmation box after the ZIP button"
+answer "$confirm" Return # "Sì : Genera ed Invia"
+definitive=$(new_window 30 "$main_title" "$main" "$confirm") || fail "no 'Definitiva ?' after the ZIP was made"
+answer "$definitive" Return
+
+echo "the mail client has the mail: the user clicks and types while the program waits"
+wait_for 30 test -s "$work/mailed" || fail "xdg-email was not started: $(grep -i 'mail' "$log" | tail -5)"
+grep -qx -- "--attach" "$work/mailed" || fail "the mail carries no attachment: $(cat "$work/mailed")"
+xdotool mousemove --window "$main" 20 12 click 1
+xdotool key --clearmodifiers --delay 40 alt+f c
+xdotool mousemove --window "$main" 20 12 click 1
+
+done_box=$(new_window 30 ".+" "$main" "$confirm" "$definitive") || fail "no message after the mail was handed over"
+[ "$(xdotool getwindowname "$done_box")" = "Plicora" ] || fail "after the wait came '$(xdotool getwindowname "$done_box")'"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended: input made during the wait was delivered afterwards"
+grep -q "Client di Posta : posta.desktop" "$log" || fail "the mail client was not looked up"
+# A menu opened by a late click would be a window of the program's own class.
+for id in $(xdotool search --onlyvisible --pid "$app_pid" --name '.*' 2>/dev/null); do
+  case "$id" in "$main" | "$done_box") continue ;; esac
+  xprop -id "$id" WM_CLASS 2>/dev/null | grep -qi '"plicora"' || continue
+  fail "an unexpected window '$(xdotool getwindowname "$id")' ($(xprop -id "$id" WM_CLASS)) came up"
+done
+answer "$done_box" Return
+still_running 2
+if extra=$(new_window 1 '.+' "$main"); then fail "an unexpected window '$(xdotool getwindowname "$extra")' came up"; fi
+
+echo "File > Chiudi"
+keys_to "$main" alt+f c
+wait_exit 20
+[ "$exit_code" = 0 ] || fail "the program ended with $exit_code"
+echo "PASS ($((SECONDS - started))s)"
