@@ -647,7 +647,8 @@ void Dat_::focusExit()
 
 void Dat_::innerResized()
 {
-    if (sizing_) return;
+    // A layout's size is the layout's: Wide and Heig keep what was set.
+    if (sizing_ || inLayout()) return;
     sizing_ = true;
     setHeig(toTwips(height()));
     setWide(toTwips(width()));

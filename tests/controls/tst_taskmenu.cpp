@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QLineEdit>
+#include <QMap>
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 #include <QtDesigner/QDesignerFormWindowInterface>
 #include <QtDesigner/QDesignerFormWindowManagerInterface>
 #include <QtDesigner/QDesignerIntegration>
+#include <QtDesigner/QDesignerObjectInspectorInterface>
 #include <QtDesigner/QDesignerPropertyEditorInterface>
 #include <QtDesigner/QDesignerTaskMenuExtension>
 #include <QtDesigner/QExtensionManager>
@@ -47,6 +49,8 @@ QDesignerFormEditorInterface* core()
         QDesignerFormEditorInterface* e = QDesignerComponents::createFormEditor(nullptr);
         e->setWidgetBox(QDesignerComponents::createWidgetBox(e, nullptr));
         e->setPropertyEditor(QDesignerComponents::createPropertyEditor(e, nullptr));
+        // Designer's layout commands tell the object inspector.
+        e->setObjectInspector(QDesignerComponents::createObjectInspector(e, nullptr));
         new QDesignerIntegration(e, e);
         QDesignerComponents::initializePlugins(e);
         return e;
@@ -91,6 +95,8 @@ class TstTaskMenu : public QObject
     void resizeIsTheSizeSaved();
     void refusalReadBack();
     void datePageThroughTheForm();
+    void layoutKeepsWideAndHeig_data();
+    void layoutKeepsWideAndHeig();
 
   private:
     std::unique_ptr<TestEnv> env_;
@@ -330,6 +336,99 @@ void TstTaskMenu::datePageThroughTheForm()
     QCOMPARE(Ordalis::dispGet(dat, QStringLiteral("FntSize")).toDouble(), fntSize);
     QCOMPARE(Ordalis::dispGet(dat, QStringLiteral("Font")).value<QFont>().pointSizeF(), fontSize);
     QCOMPARE(Ordalis::dispGet(dat, QStringLiteral("Wide")).toInt(), 1000);
+}
+
+void TstTaskMenu::layoutKeepsWideAndHeig_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::newRow("vertical") << int(QDesignerFormWindowManagerInterface::VerticalLayoutAction);
+    QTest::newRow("form") << int(QDesignerFormWindowManagerInterface::FormLayoutAction);
+    QTest::newRow("grid") << int(QDesignerFormWindowManagerInterface::GridLayoutAction);
+}
+
+// Laid out in Designer, the controls take the height of what they show; the size the
+// layout gives goes into no Wide or Heig, so the form saves no 0 and loads as drawn in
+// the layout; breaking the layout and undoing give the values back.
+void TstTaskMenu::layoutKeepsWideAndHeig()
+{
+    QFETCH(int, action);
+    form_->setAttribute(Qt::WA_DontShowOnScreen);
+    form_->show();
+    QWidget* cod = widget("Txt_Cod");
+    form_->cursor()->setWidgetProperty(cod, QStringLiteral("Wide"), 1140);
+    form_->cursor()->setWidgetProperty(cod, QStringLiteral("Heig"), 285);
+    const char* const names[] = {"Txt_Cod", "Txt_Des", "Chk_Ok", "Dat_Doc"};
+    // Wide and Heig as set before the layout (the date field took the height drawn).
+    QMap<QString, QPair<int, int>> set;
+    for (const char* name : names)
+        if (name[0] != 'C')
+            set[QLatin1String(name)] = {Ordalis::dispGet(widget(name), QStringLiteral("Wide")).toInt(),
+                                        Ordalis::dispGet(widget(name), QStringLiteral("Heig")).toInt()};
+    QCOMPARE(set.value(QStringLiteral("Txt_Cod")), qMakePair(1140, 285));
+    QCOMPARE(set.value(QStringLiteral("Txt_Des")), qMakePair(0, 0));
+    // Out of the layout again, a size that was set follows the size drawn, as on any
+    // resize; none turns 0 and "as drawn" stays 0.
+    const auto sizesKept = [&](const char* when, bool followDrawn = false) {
+        for (auto it = set.cbegin(); it != set.cend(); ++it) {
+            QWidget* c = widget(it.key().toLatin1().constData());
+            const QPair<int, int> now{Ordalis::dispGet(c, QStringLiteral("Wide")).toInt(),
+                                      Ordalis::dispGet(c, QStringLiteral("Heig")).toInt()};
+            const bool ok = followDrawn ? (now.first > 0) == (it.value().first > 0) &&
+                                              (now.second > 0) == (it.value().second > 0)
+                                        : now == it.value();
+            QVERIFY2(ok, qPrintable(QStringLiteral("%1 %2: %3 %4").arg(QLatin1String(when), it.key())
+                                                       .arg(now.first).arg(now.second)));
+        }
+    };
+    const auto tallEnough = [&](QWidget* top, const char* when) {
+        for (const char* name : names) {
+            QWidget* c = top->findChild<QWidget*>(QLatin1String(name));
+            QVERIFY(c);
+            QVERIFY2(c->height() >= c->focusProxy()->sizeHint().height(),
+                     qPrintable(QStringLiteral("%1 %2: %3").arg(QLatin1String(when), QLatin1String(name))
+                                    .arg(c->height())));
+        }
+    };
+
+    form_->clearSelection(false);
+    form_->selectWidget(form_->mainContainer(), true);
+    QAction* layOut = core()->formWindowManager()->action(QDesignerFormWindowManagerInterface::Action(action));
+    QVERIFY(layOut);
+    QTRY_VERIFY(layOut->isEnabled());
+    layOut->trigger();
+    QVERIFY(form_->mainContainer()->layout());
+    QApplication::processEvents();
+    tallEnough(form_->mainContainer(), "laid out");
+    sizesKept("laid out");
+
+    const QString ui = form_->contents();
+    QVERIFY2(!ui.contains(QRegularExpression(QStringLiteral("\"(Wide|Heig)\">\\s*<number>0<"))), qPrintable(ui));
+    QBuffer buffer;
+    buffer.setData(ui.toUtf8());
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QUiLoader loader;
+    loader.addPluginPath(QStringLiteral(ORDALIS_DESIGNER_DIR));
+    std::unique_ptr<QWidget> host(loader.load(&buffer));
+    QVERIFY2(host, qPrintable(loader.errorString()));
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    tallEnough(host.get(), "loaded");
+
+    form_->clearSelection(false);
+    form_->selectWidget(form_->mainContainer(), true);
+    QAction* breakLayout = core()->formWindowManager()->action(QDesignerFormWindowManagerInterface::BreakLayoutAction);
+    QTRY_VERIFY(breakLayout->isEnabled());
+    breakLayout->trigger();
+    QApplication::processEvents();
+    QVERIFY(!form_->mainContainer()->layout());
+    tallEnough(form_->mainContainer(), "broken");
+    sizesKept("broken", true);
+    form_->commandHistory()->undo(); // the break
+    form_->commandHistory()->undo(); // the layout
+    QApplication::processEvents();
+    QVERIFY(!form_->mainContainer()->layout());
+    sizesKept("undone");
+    QCOMPARE(cod->size(), QSize(76, 19));
 }
 
 QTEST_MAIN(TstTaskMenu)
