@@ -61,6 +61,26 @@ void OrdalisWidget::initialize(QDesignerFormEditorInterface* core)
 
 namespace
 {
+const QWidget* g_paused = nullptr;
+} // namespace
+
+SizeFollowerPause::SizeFollowerPause(const QWidget* w) : previous_(g_paused)
+{
+    g_paused = w;
+}
+
+SizeFollowerPause::~SizeFollowerPause()
+{
+    g_paused = previous_;
+}
+
+bool SizeFollowerPause::holds(const QWidget* w)
+{
+    return w && w == g_paused;
+}
+
+namespace
+{
 
 // On a form being edited the size drawn and Wide/Heig are one value: a resize by
 // the handles (or by undoing one) carries the new size into a Wide or Heig that
@@ -83,7 +103,7 @@ class SizeFollower : public QObject
         if (!form) return; // a preview or a form loader: the control's own rules
         // In a layout the size is the layout's, not the one drawn: Wide and Heig keep theirs.
         auto* control = qobject_cast<Ordalis::OrdalisControl*>(w);
-        if (!control || control->inLayout()) return;
+        if (!control || control->inLayout() || SizeFollowerPause::holds(w)) return;
         for (const auto& [name, pixels] : {std::pair{"Wide", w->width()}, std::pair{"Heig", w->height()}}) {
             const qint32 set = w->property(name).toInt();
             // Twips that give the same pixels are kept as the page wrote them.

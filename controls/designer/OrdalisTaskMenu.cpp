@@ -1,5 +1,7 @@
 #include "OrdalisTaskMenu.h"
 
+#include "OrdalisDesigner.h"
+
 #include "controls/Ordalis.h"
 #include "controls/OrdalisControl.h"
 
@@ -48,7 +50,10 @@ bool DesignerPageHost::setProperty(QObject* control, const QString& name, const 
             g.setWidth(px);
         else
             g.setHeight(px);
-        if (g != w->geometry()) form_->cursor()->setWidgetProperty(w, QStringLiteral("geometry"), g);
+        if (g != w->geometry()) {
+            const SizeFollowerPause pause(w);
+            form_->cursor()->setWidgetProperty(w, QStringLiteral("geometry"), g);
+        }
     }
     form_->cursor()->setWidgetProperty(w, name, value);
     const QString e = Ordalis::dispError(control);

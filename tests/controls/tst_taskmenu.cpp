@@ -93,6 +93,7 @@ class TstTaskMenu : public QObject
     void applyIsOneUndoStep();
     void promptOnlyKeepsTheSizeDrawn();
     void resizeIsTheSizeSaved();
+    void undoGivesBackTheSizeSet();
     void refusalReadBack();
     void datePageThroughTheForm();
     void layoutKeepsWideAndHeig_data();
@@ -293,6 +294,39 @@ void TstTaskMenu::resizeIsTheSizeSaved()
     QCOMPARE(cod->size(), QSize(76, 19));
     QCOMPARE(Ordalis::dispGet(cod, QStringLiteral("Wide")).toInt(), 1140);
     QCOMPARE(Ordalis::dispGet(cod, QStringLiteral("Heig")).toInt(), 285);
+}
+
+// A field whose Wide and Heig were set, shown: the page's Apply changes its size, and
+// an undo gives back the values set, not the pixels converted to twips.
+void TstTaskMenu::undoGivesBackTheSizeSet()
+{
+    form_->setAttribute(Qt::WA_DontShowOnScreen);
+    form_->show();
+    QWidget* des = widget("Txt_Des");
+    form_->cursor()->setWidgetProperty(des, QStringLiteral("Wide"), 2000);
+    form_->cursor()->setWidgetProperty(des, QStringLiteral("Heig"), 310);
+    QCOMPARE(des->size(), QSize(133, 21));
+    Ordalis::PropertyPageDialog* d = openActivePage(des);
+    QVERIFY(d);
+    d->findChild<QPushButton*>(QStringLiteral("Cmd_GetProp"))->click();
+    auto* visible = d->findChild<QLineEdit*>(QStringLiteral("txtMaxVisible"));
+    visible->setFocus(Qt::TabFocusReason);
+    visible->selectAll();
+    QTest::keyClicks(visible, QStringLiteral("10"));
+    d->findChild<QLineEdit*>(QStringLiteral("txtPrompt"))->setFocus(Qt::TabFocusReason);
+    d->okButton->click();
+    QVERIFY(!d->isVisible());
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Wide")).toInt(), 1140);
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Heig")).toInt(), 285);
+    QCOMPARE(des->size(), QSize(76, 19));
+    form_->commandHistory()->undo();
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Wide")).toInt(), 2000);
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Heig")).toInt(), 310);
+    QCOMPARE(des->size(), QSize(133, 21));
+    form_->commandHistory()->redo();
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Wide")).toInt(), 1140);
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Heig")).toInt(), 285);
+    QCOMPARE(des->size(), QSize(76, 19));
 }
 
 void TstTaskMenu::refusalReadBack()
