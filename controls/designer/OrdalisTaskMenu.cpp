@@ -42,8 +42,9 @@ bool DesignerPageHost::setProperty(QObject* control, const QString& name, const 
     if (c) c->clearError();
     // Wide and Heig are the size drawn: the form's geometry changes first, in the same
     // command, so an undo gives back the size before the page's Apply (0 keeps it as drawn).
+    // A control in a layout has its size from the layout: the value alone is stored.
     const bool wide = name == QLatin1String("Wide");
-    if (c && (wide || name == QLatin1String("Heig")) && value.toLongLong() > 0) {
+    if (c && (wide || name == QLatin1String("Heig")) && value.toLongLong() > 0 && !c->inLayout()) {
         QRect g = w->geometry();
         const int px = Ordalis::OrdalisControl::toPixels(value.toLongLong());
         if (wide)

@@ -593,6 +593,13 @@ void TstDesigner::laidOutControlsHaveTheirSize()
     if (wide >= 0) {
         QCOMPARE(Ordalis::dispGet(c, QStringLiteral("Wide")).toInt(), wide);
         QCOMPARE(Ordalis::dispGet(c, QStringLiteral("Heig")).toInt(), heig);
+        // A put by the host is kept; the layout goes on placing the control.
+        const QRect placed = c->geometry();
+        QVERIFY(Ordalis::dispPut(c, QStringLiteral("Wide"), 600));
+        QVERIFY(Ordalis::dispPut(c, QStringLiteral("Heig"), 150));
+        QCOMPARE(c->geometry(), placed);
+        QCOMPARE(Ordalis::dispGet(c, QStringLiteral("Wide")).toInt(), 600);
+        QCOMPARE(Ordalis::dispGet(c, QStringLiteral("Heig")).toInt(), 150);
     }
 }
 

@@ -98,6 +98,7 @@ class TstTaskMenu : public QObject
     void datePageThroughTheForm();
     void layoutKeepsWideAndHeig_data();
     void layoutKeepsWideAndHeig();
+    void pageInALayoutLeavesTheLayoutAlone();
 
   private:
     std::unique_ptr<TestEnv> env_;
@@ -463,6 +464,39 @@ void TstTaskMenu::layoutKeepsWideAndHeig()
     QVERIFY(!form_->mainContainer()->layout());
     sizesKept("undone");
     QCOMPARE(cod->size(), QSize(76, 19));
+}
+
+// In a layout the page's Wide and Heig are stored; the layout keeps placing the field.
+void TstTaskMenu::pageInALayoutLeavesTheLayoutAlone()
+{
+    form_->setAttribute(Qt::WA_DontShowOnScreen);
+    form_->show();
+    form_->clearSelection(false);
+    form_->selectWidget(form_->mainContainer(), true);
+    QAction* layOut = core()->formWindowManager()->action(QDesignerFormWindowManagerInterface::VerticalLayoutAction);
+    QTRY_VERIFY(layOut->isEnabled());
+    layOut->trigger();
+    QApplication::processEvents();
+    QWidget* des = widget("Txt_Des");
+    const QRect placed = des->geometry();
+    Ordalis::PropertyPageDialog* d = openActivePage(des);
+    QVERIFY(d);
+    d->findChild<QPushButton*>(QStringLiteral("Cmd_GetProp"))->click();
+    auto* visible = d->findChild<QLineEdit*>(QStringLiteral("txtMaxVisible"));
+    visible->setFocus(Qt::TabFocusReason);
+    visible->selectAll();
+    QTest::keyClicks(visible, QStringLiteral("10"));
+    d->findChild<QLineEdit*>(QStringLiteral("txtPrompt"))->setFocus(Qt::TabFocusReason);
+    d->okButton->click();
+    QVERIFY(!d->isVisible());
+    QApplication::processEvents();
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Wide")).toInt(), 1140);
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Heig")).toInt(), 285);
+    QCOMPARE(des->geometry(), placed);
+    form_->commandHistory()->undo();
+    QApplication::processEvents();
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Wide")).toInt(), 0);
+    QCOMPARE(des->geometry(), placed);
 }
 
 QTEST_MAIN(TstTaskMenu)
