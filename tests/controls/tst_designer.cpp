@@ -72,6 +72,21 @@ static QUiLoader* loader()
     return l;
 }
 
+// A form of the tests' folder, compiled by uic or loaded by QUiLoader.
+template <class Ui>
+static std::unique_ptr<QWidget> formOf(bool compiled, const char* file)
+{
+    if (compiled) {
+        static Ui ui;
+        auto form = std::make_unique<QWidget>();
+        ui.setupUi(form.get());
+        return form;
+    }
+    QFile f(QStringLiteral(ORDALIS_FORMS "/") + QLatin1String(file));
+    if (!f.open(QIODevice::ReadOnly)) return nullptr;
+    return std::unique_ptr<QWidget>(loader()->load(&f));
+}
+
 void TstDesigner::init()
 {
     env_ = std::make_unique<TestEnv>();
@@ -486,17 +501,8 @@ void TstDesigner::standardPropertiesAgreeOnEveryRoad()
 {
     QFETCH(bool, compiled);
     QFETCH(QString, control);
-    std::unique_ptr<QWidget> form;
-    if (compiled) {
-        static Ui::F_Standard ui;
-        form = std::make_unique<QWidget>();
-        ui.setupUi(form.get());
-    } else {
-        QFile f(QStringLiteral(ORDALIS_FORMS "/F_Standard.ui"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        form.reset(loader()->load(&f));
-        QVERIFY2(form, qPrintable(loader()->errorString()));
-    }
+    std::unique_ptr<QWidget> form = formOf<Ui::F_Standard>(compiled, "F_Standard.ui");
+    QVERIFY2(form, qPrintable(loader()->errorString()));
     QWidget* c = form->findChild<QWidget*>(control);
     QVERIFY(c);
     QWidget* box = c->focusProxy();
@@ -563,17 +569,8 @@ void TstDesigner::laidOutControlsHaveTheirSize()
     QFETCH(QString, control);
     QFETCH(int, wide);
     QFETCH(int, heig);
-    std::unique_ptr<QWidget> form;
-    if (compiled) {
-        static Ui::F_Layouts ui;
-        form = std::make_unique<QWidget>();
-        ui.setupUi(form.get());
-    } else {
-        QFile f(QStringLiteral(ORDALIS_FORMS "/F_Layouts.ui"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        form.reset(loader()->load(&f));
-        QVERIFY2(form, qPrintable(loader()->errorString()));
-    }
+    std::unique_ptr<QWidget> form = formOf<Ui::F_Layouts>(compiled, "F_Layouts.ui");
+    QVERIFY2(form, qPrintable(loader()->errorString()));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     form->resize(1, 1); // the layout keeps the window at its minimum

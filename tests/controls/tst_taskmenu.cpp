@@ -115,6 +115,11 @@ class TstTaskMenu : public QObject
     Ordalis::PropertyPageDialog* openPage(QWidget* w);
     // The same, active and ready for the keyboard; nullptr when it does not come up.
     Ordalis::PropertyPageDialog* openActivePage(QWidget* w);
+    // The text page of the field gives it the width of ten characters (1140 twips) and
+    // height 285; true when the page took it and closed.
+    bool applyTenVisibleChars(QWidget* w);
+    // One of Designer's Form menu actions on the whole form (lay out, break layout).
+    bool formAction(int action);
 };
 
 void TstTaskMenu::init()
@@ -158,6 +163,31 @@ Ordalis::PropertyPageDialog* TstTaskMenu::openActivePage(QWidget* w)
     d->show();
     d->activateWindow();
     return QTest::qWaitForWindowActive(d) ? d : nullptr;
+}
+
+bool TstTaskMenu::applyTenVisibleChars(QWidget* w)
+{
+    Ordalis::PropertyPageDialog* d = openActivePage(w);
+    if (!d) return false;
+    d->findChild<QPushButton*>(QStringLiteral("Cmd_GetProp"))->click();
+    auto* visible = d->findChild<QLineEdit*>(QStringLiteral("txtMaxVisible"));
+    visible->setFocus(Qt::TabFocusReason);
+    visible->selectAll();
+    QTest::keyClicks(visible, QStringLiteral("10"));
+    d->findChild<QLineEdit*>(QStringLiteral("txtPrompt"))->setFocus(Qt::TabFocusReason);
+    d->okButton->click();
+    return !d->isVisible();
+}
+
+bool TstTaskMenu::formAction(int action)
+{
+    form_->clearSelection(false);
+    form_->selectWidget(form_->mainContainer(), true);
+    QAction* a = core()->formWindowManager()->action(QDesignerFormWindowManagerInterface::Action(action));
+    if (!a || !QTest::qWaitFor([a] { return a->isEnabled(); })) return false;
+    a->trigger();
+    QApplication::processEvents();
+    return true;
 }
 
 void TstTaskMenu::oneActionPerControl_data()
@@ -307,16 +337,7 @@ void TstTaskMenu::undoGivesBackTheSizeSet()
     form_->cursor()->setWidgetProperty(des, QStringLiteral("Wide"), 2000);
     form_->cursor()->setWidgetProperty(des, QStringLiteral("Heig"), 310);
     QCOMPARE(des->size(), QSize(133, 21));
-    Ordalis::PropertyPageDialog* d = openActivePage(des);
-    QVERIFY(d);
-    d->findChild<QPushButton*>(QStringLiteral("Cmd_GetProp"))->click();
-    auto* visible = d->findChild<QLineEdit*>(QStringLiteral("txtMaxVisible"));
-    visible->setFocus(Qt::TabFocusReason);
-    visible->selectAll();
-    QTest::keyClicks(visible, QStringLiteral("10"));
-    d->findChild<QLineEdit*>(QStringLiteral("txtPrompt"))->setFocus(Qt::TabFocusReason);
-    d->okButton->click();
-    QVERIFY(!d->isVisible());
+    QVERIFY(applyTenVisibleChars(des));
     QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Wide")).toInt(), 1140);
     QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Heig")).toInt(), 285);
     QCOMPARE(des->size(), QSize(76, 19));
@@ -425,14 +446,8 @@ void TstTaskMenu::layoutKeepsWideAndHeig()
         }
     };
 
-    form_->clearSelection(false);
-    form_->selectWidget(form_->mainContainer(), true);
-    QAction* layOut = core()->formWindowManager()->action(QDesignerFormWindowManagerInterface::Action(action));
-    QVERIFY(layOut);
-    QTRY_VERIFY(layOut->isEnabled());
-    layOut->trigger();
+    QVERIFY(formAction(action));
     QVERIFY(form_->mainContainer()->layout());
-    QApplication::processEvents();
     tallEnough(form_->mainContainer(), "laid out");
     sizesKept("laid out");
 
@@ -449,12 +464,7 @@ void TstTaskMenu::layoutKeepsWideAndHeig()
     QVERIFY(QTest::qWaitForWindowExposed(host.get()));
     tallEnough(host.get(), "loaded");
 
-    form_->clearSelection(false);
-    form_->selectWidget(form_->mainContainer(), true);
-    QAction* breakLayout = core()->formWindowManager()->action(QDesignerFormWindowManagerInterface::BreakLayoutAction);
-    QTRY_VERIFY(breakLayout->isEnabled());
-    breakLayout->trigger();
-    QApplication::processEvents();
+    QVERIFY(formAction(QDesignerFormWindowManagerInterface::BreakLayoutAction));
     QVERIFY(!form_->mainContainer()->layout());
     tallEnough(form_->mainContainer(), "broken");
     sizesKept("broken", true);
@@ -471,24 +481,10 @@ void TstTaskMenu::pageInALayoutLeavesTheLayoutAlone()
 {
     form_->setAttribute(Qt::WA_DontShowOnScreen);
     form_->show();
-    form_->clearSelection(false);
-    form_->selectWidget(form_->mainContainer(), true);
-    QAction* layOut = core()->formWindowManager()->action(QDesignerFormWindowManagerInterface::VerticalLayoutAction);
-    QTRY_VERIFY(layOut->isEnabled());
-    layOut->trigger();
-    QApplication::processEvents();
+    QVERIFY(formAction(QDesignerFormWindowManagerInterface::VerticalLayoutAction));
     QWidget* des = widget("Txt_Des");
     const QRect placed = des->geometry();
-    Ordalis::PropertyPageDialog* d = openActivePage(des);
-    QVERIFY(d);
-    d->findChild<QPushButton*>(QStringLiteral("Cmd_GetProp"))->click();
-    auto* visible = d->findChild<QLineEdit*>(QStringLiteral("txtMaxVisible"));
-    visible->setFocus(Qt::TabFocusReason);
-    visible->selectAll();
-    QTest::keyClicks(visible, QStringLiteral("10"));
-    d->findChild<QLineEdit*>(QStringLiteral("txtPrompt"))->setFocus(Qt::TabFocusReason);
-    d->okButton->click();
-    QVERIFY(!d->isVisible());
+    QVERIFY(applyTenVisibleChars(des));
     QApplication::processEvents();
     QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Wide")).toInt(), 1140);
     QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Heig")).toInt(), 285);
