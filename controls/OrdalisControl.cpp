@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QLayout>
 #include <QResizeEvent>
+#include <QSplitter>
 
 #include <cmath>
 
@@ -84,7 +85,8 @@ bool holds(const QLayout* layout, const QWidget* w)
 bool OrdalisControl::inLayout() const
 {
     const QWidget* p = parentWidget();
-    return p && p->layout() && holds(p->layout(), this);
+    // A splitter places its widgets as a layout does.
+    return p && (qobject_cast<const QSplitter*>(p) || (p->layout() && holds(p->layout(), this)));
 }
 
 void OrdalisControl::setInner(QWidget* w)

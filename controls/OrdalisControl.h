@@ -23,7 +23,7 @@ class ORDALIS_EXPORT OrdalisControl : public QWidget
     // A layout sizes the control as it sizes the inner widget it shows.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    // Whether a layout of the parent places the control: its size is then the layout's.
+    // Whether a layout (or a splitter) places the control: its size is then the layout's.
     bool inLayout() const;
 
     virtual void initProperties() = 0;

@@ -14,6 +14,7 @@
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QTest>
 #include <QUiLoader>
 #include <QUndoStack>
@@ -118,8 +119,9 @@ class TstTaskMenu : public QObject
     // The text page of the field gives it the width of ten characters (1140 twips) and
     // height 285; true when the page took it and closed.
     bool applyTenVisibleChars(QWidget* w);
-    // One of Designer's Form menu actions on the whole form (lay out, break layout).
-    bool formAction(int action);
+    // One of Designer's Form menu actions (lay out, break layout) on the widgets given,
+    // or on the whole form.
+    bool formAction(int action, const QList<QWidget*>& on = {});
 };
 
 void TstTaskMenu::init()
@@ -179,10 +181,10 @@ bool TstTaskMenu::applyTenVisibleChars(QWidget* w)
     return !d->isVisible();
 }
 
-bool TstTaskMenu::formAction(int action)
+bool TstTaskMenu::formAction(int action, const QList<QWidget*>& on)
 {
     form_->clearSelection(false);
-    form_->selectWidget(form_->mainContainer(), true);
+    for (QWidget* w : on.isEmpty() ? QList<QWidget*>{form_->mainContainer()} : on) form_->selectWidget(w, true);
     QAction* a = core()->formWindowManager()->action(QDesignerFormWindowManagerInterface::Action(action));
     if (!a || !QTest::qWaitFor([a] { return a->isEnabled(); })) return false;
     a->trigger();
@@ -400,6 +402,7 @@ void TstTaskMenu::layoutKeepsWideAndHeig_data()
     QTest::newRow("vertical") << int(QDesignerFormWindowManagerInterface::VerticalLayoutAction);
     QTest::newRow("form") << int(QDesignerFormWindowManagerInterface::FormLayoutAction);
     QTest::newRow("grid") << int(QDesignerFormWindowManagerInterface::GridLayoutAction);
+    QTest::newRow("splitter") << int(QDesignerFormWindowManagerInterface::SplitVerticalAction);
 }
 
 // Laid out in Designer, the controls take the height of what they show; the size the
@@ -414,6 +417,7 @@ void TstTaskMenu::layoutKeepsWideAndHeig()
     form_->cursor()->setWidgetProperty(cod, QStringLiteral("Wide"), 1140);
     form_->cursor()->setWidgetProperty(cod, QStringLiteral("Heig"), 285);
     const char* const names[] = {"Txt_Cod", "Txt_Des", "Chk_Ok", "Dat_Doc"};
+    const bool splitter = action == QDesignerFormWindowManagerInterface::SplitVerticalAction;
     // Wide and Heig as set before the layout (the date field took the height drawn).
     QMap<QString, QPair<int, int>> set;
     for (const char* name : names)
@@ -436,8 +440,10 @@ void TstTaskMenu::layoutKeepsWideAndHeig()
                                                        .arg(now.first).arg(now.second)));
         }
     };
+    // A splitter keeps the sizes it is given: only a layout asks the controls.
     const auto tallEnough = [&](QWidget* top, const char* when) {
         for (const char* name : names) {
+            if (splitter) break;
             QWidget* c = top->findChild<QWidget*>(QLatin1String(name));
             QVERIFY(c);
             QVERIFY2(c->height() >= c->focusProxy()->sizeHint().height(),
@@ -446,8 +452,12 @@ void TstTaskMenu::layoutKeepsWideAndHeig()
         }
     };
 
-    QVERIFY(formAction(action));
-    QVERIFY(form_->mainContainer()->layout());
+    // A splitter takes the controls themselves; a layout works on the whole form.
+    QList<QWidget*> controls;
+    for (const char* name : names) controls << widget(name);
+    QVERIFY(formAction(action, splitter ? controls : QList<QWidget*>{}));
+    QVERIFY(splitter ? qobject_cast<QSplitter*>(cod->parentWidget()) != nullptr
+                     : form_->mainContainer()->layout() != nullptr);
     tallEnough(form_->mainContainer(), "laid out");
     sizesKept("laid out");
 
@@ -464,14 +474,17 @@ void TstTaskMenu::layoutKeepsWideAndHeig()
     QVERIFY(QTest::qWaitForWindowExposed(host.get()));
     tallEnough(host.get(), "loaded");
 
-    QVERIFY(formAction(QDesignerFormWindowManagerInterface::BreakLayoutAction));
+    QVERIFY(formAction(QDesignerFormWindowManagerInterface::BreakLayoutAction,
+                       splitter ? QList<QWidget*>{cod->parentWidget()} : QList<QWidget*>{}));
     QVERIFY(!form_->mainContainer()->layout());
+    QCOMPARE(cod->parentWidget(), form_->mainContainer());
     tallEnough(form_->mainContainer(), "broken");
     sizesKept("broken", true);
     form_->commandHistory()->undo(); // the break
     form_->commandHistory()->undo(); // the layout
     QApplication::processEvents();
     QVERIFY(!form_->mainContainer()->layout());
+    QCOMPARE(cod->parentWidget(), form_->mainContainer());
     sizesKept("undone");
     QCOMPARE(cod->size(), QSize(76, 19));
 }
