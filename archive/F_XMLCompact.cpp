@@ -495,6 +495,7 @@ void F_XMLCompact::setToBase(int value)
 // No base folder left: nothing may act on the removed one.
 void F_XMLCompact::clearSelection()
 {
+    shownFold_ = QString();
     Lbl_FoldBase->setToolTip(QString());
     {
         const QSignalBlocker block(Lst_FoldSub);
@@ -674,6 +675,34 @@ void F_XMLCompact::Form_KeyPress(int keyAscii)
 void F_XMLCompact::Cmb_FoldXML_Click()
 {
     const QString key = QString::number(MDB_FolderKey(Cmb_FoldXML->currentText()));
+    // The linked folders are read before anything of the selection changes. When the archive
+    // fails, the window stays on the folder it showed, its key and list together (a
+    // whole-archive run then ends on that folder, not on the last one): an empty list under
+    // the new folder would hide its DIRSUB rows, the old list under the new key would mix
+    // two folders.
+    QStringList rows;
+    try {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT * FROM DIRSUB WHERE cod_firma_base=? ORDER BY des_cartella"),
+                Cn_DirTmp, ado::adOpenStatic, ado::adLockReadOnly, QVariantList{key.toLongLong()});
+        while (!rs.EOF_()) {
+            rows << subRow(rs["cod_firma"].Value(), ado::ValueText(rs["des_cartella"].Value()));
+            rs.MoveNext();
+        }
+        rs.Close();
+    } catch (...) {
+        const int back = shownFold_.isNull()
+                             ? -1
+                             : Cmb_FoldXML->findText(shownFold_, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        {
+            const QSignalBlocker block(Cmb_FoldXML);
+            Cmb_FoldXML->setCurrentIndex(back);
+        }
+        lastFoldIndex_ = back;
+        if (back < 0) clearSelection();
+        throw;
+    }
+    shownFold_ = Cmb_FoldXML->currentText();
     Lbl_FoldBase->setToolTip(key);
     Lbl_AttPass->setText(Qor().IniReadInt(kSec, QStringLiteral("AttPass_") + key, 0, kIni) == 0
                              ? QStringLiteral("Attive")
@@ -683,16 +712,9 @@ void F_XMLCompact::Cmb_FoldXML_Click()
     {
         const QSignalBlocker block(Lst_FoldSub);
         Lst_FoldSub->clear();
+        Lst_FoldSub->addItems(rows);
     }
     lastSubRow_ = -1;
-    ado::Recordset rs;
-    rs.Open(QStringLiteral("SELECT * FROM DIRSUB WHERE cod_firma_base=? ORDER BY des_cartella"), Cn_DirTmp,
-            ado::adOpenStatic, ado::adLockReadOnly, QVariantList{key.toLongLong()});
-    while (!rs.EOF_()) {
-        Lst_FoldSub->addItem(subRow(rs["cod_firma"].Value(), ado::ValueText(rs["des_cartella"].Value())));
-        rs.MoveNext();
-    }
-    rs.Close();
     setToBase(0);
 }
 

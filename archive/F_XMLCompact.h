@@ -244,6 +244,8 @@ class F_XMLCompact final : public VbFormOf<F_XMLCompact>
     bool settingToBase_ = false;
     bool settingSub_ = false;
     int lastFoldIndex_ = -1;
+    // The entry of Cmb_FoldXML whose key and linked folders are shown; null for none.
+    QString shownFold_;
     int lastSubRow_ = -1;
     qint32 minHeight_ = 0;
     qint32 minWidth_ = 0;

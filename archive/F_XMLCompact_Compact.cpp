@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QListWidget>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace
@@ -95,11 +97,28 @@ QString liveCopy(const QVariant& desFile, const QVariant& length, const FileId& 
     return path;
 }
 
-// True when one of the rows of the query names a surviving copy. With bytesOf, only a copy
-// holding the same bytes as that file counts; differs then tells whether a copy was found
-// that does not.
+// Whether a file read now gives the invoice of the record: the fields the scanner reads,
+// not where the file lies, its name, length or date.
+bool sameInvoice(const QString& path, const XML_Stru& rec)
+{
+    XML_Stru now;
+    try {
+        if (XML_ReadRecord(path, now) != XML_Found::Invoice) return false;
+    } catch (const XML_ReadError&) {
+        return false;
+    }
+    return now.TipoDoc() == rec.TipoDoc() && now.NumDoc() == rec.NumDoc() && now.datdoc() == rec.datdoc() &&
+           now.Emitt() == rec.Emitt() && now.EmittPI() == rec.EmittPI() && now.EmittCF() == rec.EmittCF() &&
+           now.EmittNome() == rec.EmittNome() && now.EmittCogn() == rec.EmittCogn() &&
+           now.Destin() == rec.Destin() && now.DestinPI() == rec.DestinPI() &&
+           now.DestinCF() == rec.DestinCF() && now.DestinNome() == rec.DestinNome() &&
+           now.DestinCogn() == rec.DestinCogn() && now.AttachName() == rec.AttachName();
+}
+
+// True when one of the rows of the query names a surviving copy that holds what the
+// candidate holds (same); differs then tells whether a copy was found that does not.
 bool anyLiveCopy(ado::Connection& cn, const QString& sql, const QVariantList& params, const FileId& candidate,
-                 const QString& bytesOf = QString(), bool* differs = nullptr)
+                 const std::function<bool(const QString&)>& same, bool* differs = nullptr)
 {
     ado::Recordset rs;
     rs.Open(sql, cn, ado::adOpenStatic, ado::adLockReadOnly, params);
@@ -107,7 +126,7 @@ bool anyLiveCopy(ado::Connection& cn, const QString& sql, const QVariantList& pa
     for (; !found && !rs.EOF_(); rs.MoveNext()) {
         const QString copy = liveCopy(rs["des_file"].Value(), rs["val_lunfile"].Value(), candidate);
         if (copy.isEmpty()) continue;
-        found = bytesOf.isEmpty() || sameBytes(copy, bytesOf);
+        found = same(copy);
         if (!found && differs) *differs = true;
     }
     rs.Close();
@@ -196,10 +215,12 @@ void F_XMLCompact::Cmd_Compact_Click()
             // both. Only a file holding the archived copy's very bytes goes by name and length;
             // any other has its header read and is judged by its invoice identity below.
             bool differs = false;
-            bool known = anyLiveCopy(Cn_DirTmp,
-                                     QStringLiteral("SELECT des_file, val_lunfile FROM FILES WHERE cod_firma=? AND ") +
-                                         MDB_NameIs() + QStringLiteral(" AND val_lunfile=?"),
-                                     {key, name, length}, self, path, &differs);
+            bool known = anyLiveCopy(
+                Cn_DirTmp,
+                QStringLiteral("SELECT des_file, val_lunfile FROM FILES WHERE cod_firma=? AND ") +
+                    MDB_NameIs() + QStringLiteral(" AND val_lunfile=?"),
+                {key, name, length}, self, [&](const QString& copy) { return sameBytes(copy, path); },
+                &differs);
             if (differs && !known)
                 log(QStringLiteral("  !!! Contenuto diverso dalla copia archiviata : ") + name);
             if (known) {
@@ -228,12 +249,22 @@ void F_XMLCompact::Cmd_Compact_Click()
                 const bool identified =
                     !rec.NumDoc().trimmed().isEmpty() && !rec.datdoc().trimmed().isEmpty() &&
                     !rec.Emitt().trimmed().isEmpty() && !rec.TipoDoc().trimmed().isEmpty();
+                // The row tells where a copy was, not what it holds now: the archived file may
+                // have been overwritten since. It counts only when, read now, it gives this
+                // invoice. The row and the header speak of the first invoice of a batch
+                // alone, so a batch goes only with a copy of its very bytes.
+                const bool several = identified && XML_HoldsSeveral(path);
+                if (several)
+                    log(QStringLiteral("  !!! File con più fatture, eliminato solo se identico : ") + name);
                 if (identified)
                     known = anyLiveCopy(
                         Cn_DirTmp,
                         QStringLiteral("SELECT des_file, val_lunfile FROM FILES WHERE des_numdoc=? "
                                        "AND des_datdoc=? AND des_emit=? AND cod_tipodoc_min=?"),
-                        {rec.NumDoc(), rec.datdoc(), rec.Emitt(), rec.TipoDoc()}, self);
+                        {rec.NumDoc(), rec.datdoc(), rec.Emitt(), rec.TipoDoc()}, self,
+                        [&](const QString& copy) {
+                            return several ? sameBytes(copy, path) : sameInvoice(copy, rec);
+                        });
                 if (!known) {
                     log(QStringLiteral("  !!! Nessuna copia archiviata presente : ") + name);
                     continue;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
@@ -18,11 +19,34 @@ namespace
 {
 const QString kStart = QStringLiteral("Inizio Inserimento..");
 
-// True when the focus is in the control (or its inner box).
-bool focusIn(const QWidget* control)
+// The editor's box that holds the window's focus, or null. The window's own record: it
+// stays while a message box has the keyboard and until the desktop gives the window back
+// its focus, which comes later than the box's answer.
+QWidget* focusedBox(const F_XMLCompact& w)
 {
-    const QWidget* focus = QApplication::focusWidget();
-    return control && focus && (focus == control || control->isAncestorOf(focus));
+    const QWidget* focus = w.focusWidget();
+    for (const TxtCtl* t : {&w.Txt_Cod, &w.Txt_Des}) {
+        QWidget* box = t->widget();
+        if (focus && box && (focus == box || box->isAncestorOf(focus))) return box;
+    }
+    return nullptr;
+}
+
+// Makes that box leave the focus now, before the editor writes into it, so that it compares
+// with what the user typed, not with the editor's writes. A window still waiting for its
+// focus after a message box gets no focus event: its box is handed the one it would get,
+// else it would be left only once the window is back, after the editor's step, and the
+// editor's writes would turn "Salva" on.
+void leaveBox(const F_XMLCompact& w)
+{
+    if (!focusedBox(w)) return;
+    QWidget* focus = w.focusWidget();
+    if (focus == QApplication::focusWidget()) {
+        focus->clearFocus();
+        return;
+    }
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(focus, &out);
 }
 } // namespace
 
@@ -135,8 +159,8 @@ void F_XMLCompact::PulisciMaschera()
     // text it was entered with, so it is entered anew, or leaving it would hand the
     // emptying back as a change and offer to save two empty boxes.
     for (TxtCtl* t : {&Txt_Cod, &Txt_Des})
-        if (focusIn(t->widget())) {
-            QApplication::focusWidget()->clearFocus();
+        if (focusedBox(*this) == t->widget()) {
+            leaveBox(*this);
             t->SetFocus();
         }
     Txt_Cod.setMskModified(false);
@@ -181,16 +205,22 @@ namespace
 // editor wrote into it while it had the focus for a change of its own, and hands it back
 // when it is left: the save state is put back as the step left it. A code box that has
 // the focus already is entered anew, so that it starts from the text now shown (leaving
-// it may look up the row just shown, which changes nothing).
+// it may look up the row just shown, which changes nothing). With the code box locked, a
+// description box that has the focus is entered anew in its place.
 void focusCode(F_XMLCompact& w)
 {
     const bool on = w.ControllaSave();
     QWidget* cod = w.Txt_Cod.widget();
-    if (!cod || !cod->isEnabled()) return;
-    if (focusIn(cod)) QApplication::focusWidget()->clearFocus();
-    w.Txt_Cod.SetFocus();
+    const TxtCtl* to = nullptr;
+    if (cod && cod->isEnabled())
+        to = &w.Txt_Cod;
+    else if (focusedBox(w) && focusedBox(w) == w.Txt_Des.widget())
+        to = &w.Txt_Des;
+    if (!to) return;
+    leaveBox(w);
+    to->SetFocus();
     w.SetSave(on);
-    w.Txt_Cod.setMskModified(on);
+    to->setMskModified(on);
 }
 
 // The previous (back) or next code from the one in the box; past either end the walk

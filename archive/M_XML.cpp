@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QVarLengthArray>
 #include <QtAlgorithms>
 
@@ -565,6 +567,26 @@ QString XML_GetTag(const QString& text, const QString& openers)
         result = text.left(p) + (r > p ? text.mid(r + 1) : QString());
     }
     return result.trimmed();
+}
+
+bool XML_HoldsSeveral(const QString& path)
+{
+    // A pipe under an invoice's name would hang the read.
+    if (!QFileInfo(path).isFile()) return true;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return true;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) return true;
+    // The tags are ASCII in every code page a file may be in; a prefix may come before.
+    static const QRegularExpression body(
+        QStringLiteral("<(?:[A-Za-z_][\\w.-]*:)?FatturaElettronicaBody[\\s>/]"));
+    auto it = body.globalMatch(QString::fromLatin1(bytes));
+    int found = 0;
+    while (found < 2 && it.hasNext()) {
+        it.next();
+        ++found;
+    }
+    return found > 1;
 }
 
 XML_Found XML_ReadRecord(const QString& path, XML_Stru& record)

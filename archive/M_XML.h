@@ -42,6 +42,11 @@ XML_Found XML_ReadRecord(const QString& path, XML_Stru& record);
 // Throws XML_ReadError when the file cannot be read (the record is then left as it was).
 QString XML_ReadHeader(const QString& path, XML_Stru& record);
 
+// Whether the file holds more than one invoice body (a batch), over all of it, not only the
+// head the scanner reads. A file that cannot be read counts as one: nothing may take it
+// for a single invoice it is not.
+bool XML_HoldsSeveral(const QString& path);
+
 // Clean-up of a name: for each opener ("(", "[", "{") found in the text, the part from it
 // up to its last closing character goes. Empty openers give the text unchanged.
 // Decisions beyond the plain rule, kept on purpose:

@@ -1,4 +1,5 @@
-// Recording new files in the archive: writes N invoice files into a folder, then times
+// Recording new files in the archive: writes N invoice files into a folder (and the first
+// once more under its name in capitals), then times
 //   (a) XML_ReadHeader on each file alone,
 //   (b) the same FILES rows written by bare prepared SQLite statements (the lookup by
 //       name, length and folder, then the insert) in one transaction, from the records
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -86,10 +88,11 @@ void bindFileTime(sqlite3_stmt* st, int i, const QString& text)
 // up, the second writes its row.
 void bareSave(sqlite3* db, const QList<XML_Stru>& recs, qint32 key, bool upd)
 {
-    sqlite3_stmt* find =
-        prepare(db, upd ? "SELECT rowid FROM FILES WHERE des_fileonly=? AND val_lunfile=? AND cod_firma=?"
-                        : "SELECT rowid FROM FILES WHERE des_fileonly=? COLLATE BINARY AND val_lunfile=? "
-                          "AND cod_firma=?");
+    // The file is looked up by its name as the program compares names, letter case included.
+    const QByteArray findSql = (QStringLiteral("SELECT rowid FROM FILES WHERE ") + MDB_NameIs() +
+                                QStringLiteral(" AND val_lunfile=? AND cod_firma=?"))
+                                   .toUtf8();
+    sqlite3_stmt* find = prepare(db, findSql.constData());
     sqlite3_stmt* add =
         prepare(db, upd ? "INSERT INTO FILES (des_fileonly, val_lunfile, cod_firma, des_file, "
                           "cod_tipodoc_min, des_numdoc, des_datdoc, des_emit, cod_emit_cf, cod_emit_pi, "
@@ -247,8 +250,21 @@ int main(int argc, char** argv)
 
     const QString folder = root + QStringLiteral("fatture/");
     qint64 total = 0;
-    const QStringList paths = benchinv::writeInvoices(folder, count, 6, &total);
-    if (paths.isEmpty()) return 1;
+    const QStringList written = benchinv::writeInvoices(folder, count, 6, &total);
+    if (written.isEmpty()) return 1;
+    // The first invoice once more under its name in capitals, as another system may send it:
+    // the program keeps both files, and so must the bare statements.
+    const QString twin = folder + QFileInfo(written.first()).fileName().toUpper();
+    if (!QFile::copy(written.first(), twin)) {
+        std::fprintf(stderr, "Impossibile scrivere %s\n", qPrintable(twin));
+        return 1;
+    }
+    total += QFileInfo(twin).size();
+    // In the order the refresh scan lists them.
+    QStringList paths;
+    for (const QString& name : MDB_XmlFiles(folder))
+        paths << folder + name;
+    const int files = int(paths.size());
     const qint32 key = MDB_FolderKey(folder);
 
     // One empty archive with its folder; each timing works on a fresh copy of it.
@@ -263,7 +279,7 @@ int main(int argc, char** argv)
                    {qint64(key), folder});
         cn.Close();
     }
-    std::printf("%d file nuovi in %s, %.1f MB%s, %d prove\n", count, qPrintable(folder), total / 1048576.0,
+    std::printf("%d file nuovi in %s, %.1f MB%s, %d prove\n", files, qPrintable(folder), total / 1048576.0,
                 upd ? ", registrati con MDB_UpdFiles" : ", registrati con MDB_FilesSave", runs);
 
     // Each run times the three on fresh copies of the empty archive; the medians are shown.
@@ -280,7 +296,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         QList<XML_Stru> recs;
-        recs.reserve(count);
+        recs.reserve(files);
         for (const QString& path : paths) {
             XML_Stru rec;
             XML_ReadHeader(path, rec);
@@ -324,16 +340,16 @@ int main(int argc, char** argv)
     };
     const double scanSec = median(scanRuns), bareSec = median(bareRuns), layerSec = median(layerRuns);
     const char* what = upd ? "MDB_UpdFiles" : "lettura + MDB_FilesSave";
-    std::printf("(a) XML_ReadHeader da solo:         %8.2f µs/file  (%.3f s)\n", scanSec * 1e6 / count,
+    std::printf("(a) XML_ReadHeader da solo:         %8.2f µs/file  (%.3f s)\n", scanSec * 1e6 / files,
                 scanSec);
-    std::printf("(b) SQLite diretto (cerca + scrive): %8.2f µs/file  (%.3f s)\n", bareSec * 1e6 / count,
+    std::printf("(b) SQLite diretto (cerca + scrive): %8.2f µs/file  (%.3f s)\n", bareSec * 1e6 / files,
                 bareSec);
-    std::printf("(c) %-32s %8.2f µs/file  (%.3f s, %d righe aggiunte)\n", what, layerSec * 1e6 / count,
+    std::printf("(c) %-32s %8.2f µs/file  (%.3f s, %d righe aggiunte)\n", what, layerSec * 1e6 / files,
                 layerSec, added);
     std::printf("    (c) - (a) - (b), il resto:       %8.2f µs/file\n",
-                (layerSec - scanSec - bareSec) * 1e6 / count);
+                (layerSec - scanSec - bareSec) * 1e6 / files);
     std::printf("rapporto (c)/((a)+(b)) dei tempi: %.2f\n", layerSec / (scanSec + bareSec));
     std::printf("righe uguali a quelle di (b): %s\n",
                 diff.isEmpty() ? "sì" : qPrintable(QStringLiteral("NO, ") + diff));
-    return diff.isEmpty() && added == count && rows == count ? 0 : 2;
+    return diff.isEmpty() && added == files && rows == files ? 0 : 2;
 }

@@ -53,10 +53,14 @@ QDate today()
     return appClock().now().date();
 }
 
-// The mask holds a four-digit year: a step past its last day stops there.
+// The mask holds a four-digit year, and leaving reads a year below 1000 as one of
+// another century (0999 becomes 1999): a step past the first or the last day that
+// stays as it is stops there.
 QString dateText(QDate d)
 {
+    const QDate first(1000, 1, 1);
     const QDate last(9999, 12, 31);
+    if (d < first) d = first;
     if (d > last) d = last;
     return QStringLiteral("%1/%2/%3")
         .arg(d.day(), 2, 10, QLatin1Char('0'))
@@ -98,12 +102,17 @@ QString asciiDigits(QString t)
     return t;
 }
 
+// The mask takes every number character, but only decimal digits make a date:
+// superscripts (AltGr+2 and AltGr+3 on an Italian keyboard), circled digits, Roman
+// numerals and fractions are refused like letters.
 class AsciiDigits : public QValidator
 {
   public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override
     {
+        for (const QChar c : input)
+            if (c.isNumber() && !c.isDigit()) return Invalid;
         input = asciiDigits(input);
         return Acceptable;
     }
@@ -552,7 +561,10 @@ void Dat_::readProperties(const PropertyBag& bag)
     box_->setToolTip(bagString(bag, QStringLiteral("ToolTipText"), QString()));
     text_ = bagString(bag, QStringLiteral("Text"), QString());
     string_ = bagString(bag, QStringLiteral("String"), emptyDate());
-    stringA_ = asciiDigits(bagString(bag, QStringLiteral("StringA"), emptyDate()));
+    // A StringA no field could give (an older version let superscripts in) is not
+    // handed back to a host that would have it refused when it puts it back.
+    const QString stringA = asciiDigits(bagString(bag, QStringLiteral("StringA"), emptyDate()));
+    stringA_ = isEditText(stringA) ? stringA : emptyDate();
     mskModified_ = bagBool(bag, QStringLiteral("MskModified"), false);
     wide_ = qint32(bagLong(bag, QStringLiteral("Wide"), 0));
     heig_ = qint32(bagLong(bag, QStringLiteral("Heig"), 285));
@@ -651,8 +663,10 @@ void Dat_::innerResized()
     // A layout's size is the layout's: Wide and Heig keep what was set.
     if (sizing_ || inLayout()) return;
     sizing_ = true;
-    setHeig(toTwips(height()));
-    setWide(toTwips(width()));
+    // A size that is the stored one in whole pixels keeps its twips: Wide 2000 is
+    // drawn 133 pixels wide and must still read 2000, not 1995.
+    setHeig(toPixels(heig_) == height() ? heig_ : toTwips(height()));
+    setWide(toPixels(wide_) == width() ? wide_ : toTwips(width()));
     sizing_ = false;
 }
 
@@ -692,8 +706,9 @@ QDate Dat_::workDate(const QDate& now) const
     const QString t = editText();
     if (!isComplete(t)) return now;
     const QDate typed(t.mid(6, 4).toInt(), t.mid(3, 2).toInt(), t.mid(0, 2).toInt());
-    if (typed.isValid() && typed.year() >= 100) return typed;
-    // A complete text that is no calendar date counts as what leaving makes of it.
+    if (typed.isValid() && typed.year() >= 1000) return typed;
+    // A complete text that is no calendar date, or whose year leaving changes (0500 is
+    // 1500), counts as what leaving makes of it.
     const QString fixed = repaired(t, now);
     return QDate(fixed.mid(6, 4).toInt(), fixed.mid(3, 2).toInt(), fixed.mid(0, 2).toInt());
 }

@@ -8,6 +8,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/FixedFont.h"
+#include "platform/Inserted.h"
 #include "qor/Cl_QOR.h"
 
 #include <QApplication>
@@ -23,16 +24,16 @@ namespace Ordalis
 {
 
 // What the user puts in the box obeys the typing rules, whichever way it comes (a
-// key, a paste, a drop, the middle button): MaxLength, upper-casing, one line, and in
-// numeric mode only what the key filter lets through. A text set by code stays whole,
-// and the user may still shorten it.
+// key, a paste, a drop, the middle button, an input method): MaxLength, upper-casing,
+// one line, and in numeric mode only what leaves a number that fits. A text set by
+// code stays whole, and the user may still shorten it.
 class TypingRules : public QValidator
 {
   public:
     TypingRules(QLineEdit* box, const Txt_* field) : QValidator(box), field_(field) {}
     State validate(QString& input, int& pos) const override;
     bool byCode = false;  // a text set by code is never cut nor refused
-    bool asTyped = false; // a key the control's own key step already took: only the length counts
+    bool asTyped = false; // a key the control's own key step already took: its case stays
     QString shown;        // the text before the change being checked
 
   private:
@@ -78,56 +79,49 @@ bool numberFits(const QString& t, int decimals)
 QValidator::State TypingRules::validate(QString& input, int& pos) const
 {
     if (byCode) return Acceptable;
-    // The change lies between the unchanged start and the unchanged end; the caret
-    // stands right after what was put in.
-    qsizetype tail = qBound<qsizetype>(0, input.size() - pos, shown.size());
-    while (tail > 0 && QStringView(input).right(tail) != QStringView(shown).right(tail))
-        --tail;
-    const qsizetype headMax = qMin(input.size(), shown.size()) - tail;
-    qsizetype head = 0;
-    while (head < headMax && input.at(head) == shown.at(head))
-        ++head;
-    const QString added = input.mid(head, input.size() - head - tail);
-    if (added.isEmpty()) return Acceptable; // only a deletion
-    const qsizetype kept = input.size() - added.size();
+    const Inserted put(shown, input, pos);
+    if (put.text.isEmpty()) return Acceptable; // only a deletion
+    const qsizetype kept = input.size() - put.text.size();
     // A text set longer by code may be edited but not made longer.
     const qint32 max = field_->MaxLength();
     const qsizetype limit = max > 0 ? qMax<qsizetype>(max, shown.size()) : -1;
 
     QString take;
-    if (asTyped) {
-        take = added;
-    } else {
-        for (const QChar c : added) {
-            // The field is one line: a pasted line break ends what it takes; a tab or
-            // another control character is no key that types.
-            if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) break;
-            if (c.unicode() < 32 || c.unicode() == 127) continue;
-            take += c;
-        }
+    for (const QChar c : put.text) {
+        // The field is one line: a pasted line break ends what it takes; a tab or
+        // another control character is no key that types.
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) break;
+        if (c.unicode() < 32 || c.unicode() == 127) continue;
+        take += c;
     }
-    if (field_->numericMode() && !asTyped) {
+    if (take.isEmpty()) return Invalid;
+    if (field_->numericMode()) {
+        // The text it makes is checked, whichever road it came by: the key filter
+        // looks at one key against the text as it was, and knows nothing of a sign
+        // after the caret or of the other characters of a commit.
         take.replace(QLatin1Char('.'), QLatin1Char(','));
-        const int decimals = keyDecimals(field_->TagZ());
+        int caret = pos;
+        const QString candidate = put.with(input, take, caret);
         // A number is never cut: one that does not fit is refused like a bad key.
-        const QString candidate = input.left(head) + take + input.right(tail);
-        if (!numberFits(candidate, decimals) || (limit >= 0 && candidate.size() > limit)) {
+        if (!numberFits(candidate, keyDecimals(field_->TagZ())) || (limit >= 0 && candidate.size() > limit)) {
             Beep();
             return Invalid;
         }
-    } else {
-        if (!asTyped && !field_->AllowLoCase())
-            for (QChar& c : take)
-                if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 32);
-        // What fits is taken; the rest is refused with a beep, as a key past the limit is.
-        if (limit >= 0 && kept + take.size() > limit) {
-            take.truncate(qMax<qsizetype>(0, limit - kept));
-            Beep();
-        }
+        input = candidate;
+        pos = caret;
+        return Acceptable;
+    }
+    // A key the key step took keeps the case the host left it.
+    if (!asTyped && !field_->AllowLoCase())
+        for (QChar& c : take)
+            if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 32);
+    // What fits is taken; the rest is refused with a beep, as a key past the limit is.
+    if (limit >= 0 && kept + take.size() > limit) {
+        take.truncate(qMax<qsizetype>(0, limit - kept));
+        Beep();
     }
     if (take.isEmpty()) return Invalid;
-    input = input.left(head) + take + input.right(tail);
-    pos = int(head + take.size());
+    input = put.with(input, take, pos);
     return Acceptable;
 }
 

@@ -58,6 +58,31 @@ int cInt(double v)
     return int(r);
 }
 
+namespace
+{
+
+// A number with more digits to show than a double holds: its 15 significant digits
+// written out, zeros after them. Printing the binary value itself would add digits
+// nobody gave (1e300 is no 1 and 300 zeros to a double).
+QString significantFixed(double v, int decimals)
+{
+    const QString e = QString::number(std::fabs(v), 'e', 14); // "d.dddddddddddddde+x"
+    const qsizetype at = e.indexOf(QLatin1Char('e'));
+    QString digits = e.left(at).remove(QLatin1Char('.'));
+    int point = e.mid(at + 1).toInt() + 1; // the digits before the decimal mark
+    if (point < 1) {
+        digits.prepend(QString(1 - point, QLatin1Char('0')));
+        point = 1;
+    }
+    if (digits.size() < point + decimals) digits.append(QString(point + decimals - digits.size(), QLatin1Char('0')));
+    QString s = digits.left(point);
+    if (decimals > 0) s += QLatin1Char(',') + digits.mid(point, decimals);
+    if (v < 0) s.prepend(QLatin1Char('-'));
+    return s;
+}
+
+} // namespace
+
 QString formatFixed(double v, int decimals)
 {
     if (decimals < 0) decimals = 0;
@@ -68,8 +93,8 @@ QString formatFixed(double v, int decimals)
     double scaled = QLocale::c().toDouble(QString::number(v * scale, 'g', 15));
     scaled = std::round(scaled);
     if (scaled == 0) scaled = 0; // no "-0,00"
-    QString s = (std::fabs(scaled) < 1e15) ? QString::number(scaled / scale, 'f', decimals)
-                                           : QString::number(v, 'f', decimals);
+    if (!std::isfinite(v * scale) || std::fabs(scaled) >= 1e15) return significantFixed(v, decimals);
+    QString s = QString::number(scaled / scale, 'f', decimals);
     if (s.startsWith(QLatin1Char('-')) &&
         s.mid(1).remove(QLatin1Char('0')).remove(QLatin1Char('.')).isEmpty())
         s.remove(0, 1);

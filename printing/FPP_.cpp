@@ -7,6 +7,7 @@
 #include "foundation/PosFinestre.h"
 #include "foundation/StatusBar.h"
 #include "platform/Dialogs.h"
+#include "platform/Inserted.h"
 #include "platform/IniFile.h"
 #include "platform/Launcher.h"
 #include "printing/F_DbP.h"
@@ -64,26 +65,17 @@ class FileNameEdit final : public QLineEdit
         State validate(QString& input, int& pos) const override
         {
             if (e_->userDepth_ == 0) return Acceptable;
-            // What was put in lies between the unchanged start and end of the text.
-            const qsizetype n = qMin(input.size(), last_.size());
-            qsizetype head = 0;
-            while (head < n && input.at(head) == last_.at(head))
-                ++head;
-            qsizetype tail = 0;
-            while (tail < n - head && input.at(input.size() - 1 - tail) == last_.at(last_.size() - 1 - tail))
-                ++tail;
-            const QString added = input.mid(head, input.size() - head - tail);
-            if (added.isEmpty()) return Acceptable; // only a deletion
-            const qsizetype kept = input.size() - added.size();
+            const Inserted put(last_, input, pos);
+            if (put.text.isEmpty()) return Acceptable; // only a deletion
+            const qsizetype kept = input.size() - put.text.size();
             QString typed;
-            for (const QChar c : added) {
+            for (const QChar c : put.text) {
                 if (c.unicode() < 32 || c.unicode() == 127) continue;
                 if (kept + typed.size() >= FPP_::MaxTyped) break;
                 typed += QChar(FPP_::Txt_FIL_KeyPress(c.unicode()));
             }
             if (typed.isEmpty()) return Invalid;
-            input = input.left(head) + typed + input.right(tail);
-            pos = static_cast<int>(head + typed.size());
+            input = put.with(input, typed, pos);
             return Acceptable;
         }
 

@@ -99,6 +99,8 @@ class TstMXml : public QObject
     void everyFixtureIsCovered();
     void getTag_data();
     void getTag();
+    void holdsSeveral_data();
+    void holdsSeveral();
 
   private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -529,3 +531,48 @@ void TstMXml::getTag()
 
 QTEST_GUILESS_MAIN(TstMXml)
 #include "tst_m_xml.moc"
+
+void TstMXml::holdsSeveral_data()
+{
+    // A sample ("@" and its name) or the bytes of a file; "locked": one that cannot be read.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("several");
+    for (const char* name :
+         {"IT01234567890_FPA01.xml", "IT01234567890_FPR03_BOM.xml", "IT01234567890_FSM10.xml",
+          "IT02780790107_11004.xml", "IT01234567890_11111_RC_001.xml"})
+        QTest::newRow(name) << QStringLiteral("@") + QLatin1String(name) << QByteArray() << false;
+    QTest::newRow("FPR03: two bodies") << QStringLiteral("@IT01234567890_FPR03.xml") << QByteArray() << true;
+    const QByteArray body = "<FatturaElettronicaBody><DatiGenerali/></FatturaElettronicaBody>";
+    QTest::newRow("two prefixed bodies, one with attributes")
+        << QStringLiteral("b.xml")
+        << QByteArray("<p:F><p:FatturaElettronicaBody>x</p:FatturaElettronicaBody>"
+                      "<p:FatturaElettronicaBody\n a=\"1\">y</p:FatturaElettronicaBody></p:F>")
+        << true;
+    QTest::newRow("a body past the scanner's head")
+        << QStringLiteral("b.xml") << body + QByteArray(XML_HeadBytes, ' ') + body << true;
+    QTest::newRow("other tags with the name in them")
+        << QStringLiteral("b.xml") << body + "<FatturaElettronicaBodyX/><Nota>FatturaElettronicaBody</Nota>"
+        << false;
+    QTest::newRow("no such file") << QStringLiteral("-") << QByteArray() << true;
+    QTest::newRow("unreadable") << QStringLiteral("locked") << body << true;
+}
+
+void TstMXml::holdsSeveral()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, several);
+    QString path;
+    if (file.startsWith(QLatin1Char('@'))) {
+        path = QStringLiteral(PLICORA_FIXTURES "/fatturapa/") + file.mid(1);
+    } else if (file == QLatin1String("-")) {
+        path = folder_ + QStringLiteral("assente.xml");
+    } else if (file == QLatin1String("locked")) {
+        path = TestEnv::unreadableFile(folder_ + QStringLiteral("bloccato.xml"), bytes);
+        if (path.isEmpty()) QSKIP("no unreadable file can be made here");
+    } else {
+        path = write(file, bytes);
+    }
+    QCOMPARE(XML_HoldsSeveral(path), several);
+}

@@ -54,9 +54,18 @@ QByteArray receiptXml(const QString& id)
 }
 
 // Content of a file described as "<number>[;<issuer>]" an invoice, "~..." the same invoice's bytes
-// reversed (same length, other content), "R<id>" a receipt.
+// reversed (same length, other content), "R<id>" a receipt, "@<sample>[#<number>#<new number>]"
+// a sample file, with one invoice number changed.
 QByteArray content(const QString& what)
 {
+    if (what.startsWith(QLatin1Char('@'))) {
+        const QStringList parts = what.mid(1).split(QLatin1Char('#'));
+        QByteArray b = TestEnv::readFile(QStringLiteral(PLICORA_FIXTURES "/fatturapa/") + parts[0]);
+        if (parts.size() == 3)
+            b.replace("<Numero>" + parts[1].toUtf8() + "</Numero>",
+                      "<Numero>" + parts[2].toUtf8() + "</Numero>");
+        return b;
+    }
     if (what.startsWith(QLatin1Char('~'))) {
         QByteArray b = content(what.mid(1));
         std::reverse(b.begin(), b.end());
@@ -255,6 +264,35 @@ void TstXMLCompactCompact::whichCopiesGo_data()
         << "l/" << QStringList{"b/fatt1.xml=1", "l/fatt1.xml=1"} << QStringList{"grow:b/fatt1.xml"}
         << QStringList{"fatt1.xml"} << 0
         << (QStringList{dir, deep + "fatt1.xml"} + pipes("fatt1.xml", id1) + QStringList{none + "fatt1.xml"});
+    // The rows tell where the archived copies were; only what they hold now keeps an invoice.
+    // The log of a linked file read and kept (first "differs": its name matched a copy).
+    const auto kept = [&](const QString& name, const QString& identity, const QStringList& first = {}) {
+        return QStringList{dir} + first + QStringList{deep + name} + pipes(name, identity) +
+               QStringList{none + name};
+    };
+    QTest::newRow(
+        "archived copy overwritten by another invoice of the same length: the linked original stays")
+        << "l/" << QStringList{"b/fatt1.xml=1", "l/fatt1.xml=1"} << QStringList{"put:b/fatt1.xml=2"}
+        << QStringList{"fatt1.xml"} << 0 << kept("fatt1.xml", id1, {differs + "fatt1.xml"});
+    QTest::newRow("archived copy overwritten, the linked original under another name stays")
+        << "l/" << QStringList{"b/fatt1.xml=1", "l/copia.xml=1"} << QStringList{"put:b/fatt1.xml=2"}
+        << QStringList{"copia.xml"} << 0 << kept("copia.xml", id1);
+    QTest::newRow("archived copy moved away")
+        << "l/" << QStringList{"b/fatt1.xml=1", "l/copia.xml=1"} << QStringList{"mv:b/fatt1.xml=b2/altro.xml"}
+        << QStringList{"copia.xml"} << 0 << kept("copia.xml", id1);
+    const QString batch = QStringLiteral("  !!! File con più fatture, eliminato solo se identico : ");
+    const QString id03 = QStringLiteral("TD01|123|2014-12-18|SOCIETA' ALPHA SRL");
+    QTest::newRow("batch with its second invoice changed: kept")
+        << "l/"
+        << QStringList{"b/lotto.xml=@IT01234567890_FPR03.xml", "l/lotto.xml=@IT01234567890_FPR03.xml#456#457"}
+        << QStringList{} << QStringList{"lotto.xml"} << 0
+        << (QStringList{dir, differs + "lotto.xml", deep + "lotto.xml"} + pipes("lotto.xml", id03) +
+            QStringList{batch + "lotto.xml", none + "lotto.xml"});
+    QTest::newRow("batch, the archived bytes under another name: deleted")
+        << "l/" << QStringList{"b/lotto.xml=@IT01234567890_FPR03.xml", "l/copia.xml=@IT01234567890_FPR03.xml"}
+        << QStringList{} << QStringList{} << 1
+        << (QStringList{dir, deep + "copia.xml"} + pipes("copia.xml", id03) +
+            QStringList{batch + "copia.xml", other + "copia.xml"});
     QTest::newRow("linked folder is the base folder by another spelling")
         << "./b" << QStringList{"b/fatt1.xml=1", "b/fatt2.xml=2"} << QStringList{} << QStringList{} << 0
         << QStringList{"            Cartella : <W>./b/", same + "<W>./b/"};
@@ -344,6 +382,12 @@ void TstXMLCompactCompact::whichCopiesGo()
         const QString what = a.section(QLatin1Char(':'), 0, 0), path = fx.w + a.section(QLatin1Char(':'), 1);
         if (what == QLatin1String("rm")) {
             QVERIFY(QFile::remove(path));
+        } else if (what == QLatin1String("put")) {
+            fx.env.writeFile(path.section(QLatin1Char('='), 0, 0),
+                             content(path.section(QLatin1Char('='), 1)));
+        } else if (what == QLatin1String("mv")) {
+            QVERIFY(QFile::rename(path.section(QLatin1Char('='), 0, 0),
+                                  fx.w + path.section(QLatin1Char('='), 1)));
         } else if (what == QLatin1String("grow")) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::Append));

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
@@ -111,6 +112,7 @@ QLineEdit* box(const TxtCtl& t)
 // Runs one step of a script:
 //   find:X       Fnd_Tab(X)                      cod:X / des:X  the box's text set
 //   focus:cod    the focus goes to the box       type:X         keys typed into the focused box
+//   focus:list   the focus goes to the list of linked folders
 //   new, prev, next                              the menu item
 //   save:A, savenew:A, del:A, ripr:A, print:A    the menu item, the questions answered
 //                                                with the letters of A (Y, N)
@@ -124,6 +126,9 @@ void step(F_XMLCompact& w, ScriptedDialogs& d, const QString& s)
         w.Txt_Cod.setText(arg);
     } else if (verb == QLatin1String("des")) {
         w.Txt_Des.setText(arg);
+    } else if (s == QLatin1String("focus:list")) {
+        w.Lst_FoldSub->setFocus(Qt::TabFocusReason);
+        QVERIFY2(QApplication::focusWidget() == w.Lst_FoldSub, qPrintable(s));
     } else if (verb == QLatin1String("focus")) {
         const TxtCtl& t = arg == QLatin1String("cod") ? w.Txt_Cod : w.Txt_Des;
         box(t)->setFocus(Qt::TabFocusReason);
@@ -250,6 +255,10 @@ void TstXMLCompactEditor::states_data()
     QTest::newRow("a lookup from code while the code box has the focus")
         << QStringList{"focus:cod", "find:C30", "focus:des"} << "Visualizzazione [New Elim] C30/Gamma locked"
         << QStringList{} << 0 << rows;
+    QTest::newRow("a walk saved from the description starts it from the row shown")
+        << QStringList{"next", "focus:des", "type:Nuova", "next:Y", "focus:list"}
+        << "Visualizzazione [New Elim] B20/Beta locked" << QStringList{ask} << 0
+        << QStringList{"A10=Nuova", "B20=Beta", "C30=Gamma"};
     QTest::newRow("a walk from the code box starts it from the row shown")
         << QStringList{"next", "next", "focus:des"} << "Visualizzazione [New Elim] B20/Beta locked"
         << QStringList{} << 0 << rows;

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -37,6 +38,7 @@ class TstXMLCompactRuns : public QObject
     void compactAll();
     void userRefusedDuringRun_data();
     void userRefusedDuringRun();
+    void selectionFailing();
 };
 
 namespace
@@ -216,6 +218,23 @@ void checkLeftClean(F_XMLCompact& w)
     QVERIFY(w.Lbl_Wait->isHidden());
     QVERIFY(!QApplication::overrideCursor());
 }
+
+// After a run the window shows one base folder whole: the last one whose linked folders
+// could be read (a failed read leaves the folder shown before), its key and its list.
+void checkShown(const Fixture& fx, F_XMLCompact& w, const QList<Base>& bases)
+{
+    int shown = -1;
+    for (int i = 0; i < bases.size(); ++i)
+        if (!bases[i].failing) shown = i;
+    QCOMPARE(w.Cmb_FoldXML->currentIndex(), shown);
+    QCOMPARE(w.BaseKey(), QString::number(MDB_FolderKey(fx.paths.value(shown))));
+    QStringList list;
+    for (int i = 0; i < w.Lst_FoldSub->count(); ++i)
+        list << w.Lst_FoldSub->item(i)->text();
+    const QString link = fx.links.value(shown);
+    QCOMPARE(list, link.isEmpty() ? QStringList{}
+                                  : QStringList{QStringLiteral("%1|").arg(MDB_FolderKey(link), 12) + link});
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Base)
@@ -304,6 +323,9 @@ void TstXMLCompactRuns::refreshAll_data()
     QTest::newRow("the last folder failing")
         << QList<Base>{{2}, {-1}} << int(vb::Yes)
         << kMDBDone + QStringLiteral(" ( 2 Files Aggiunti.)") + kCrLf + kErrors << 2 << QList<qint64>{2, 0};
+    QTest::newRow("the last folder failing in the database")
+        << QList<Base>{{2, true}, {3, true, true}} << int(vb::Yes)
+        << kMDBDone + QStringLiteral(" ( 2 Files Aggiunti.)") + kCrLf + kErrors << 2 << QList<qint64>{2, 0};
     QTest::newRow("declined") << QList<Base>{{3}, {2}} << int(vb::No) << QString() << 7
                               << QList<qint64>{0, 0};
     QTest::newRow("no base folder") << QList<Base>{} << 0 << QString() << 7 << QList<qint64>{};
@@ -362,9 +384,7 @@ void TstXMLCompactRuns::refreshAll()
             if (bases[i].files < 0) log << kFailed + p;
         }
         log << kMDBEnd;
-        // The last folder stays selected.
-        QCOMPARE(w.Cmb_FoldXML->currentIndex(), bases.size() - 1);
-        QCOMPARE(w.BaseKey(), QString::number(MDB_FolderKey(fx.paths.last())));
+        checkShown(fx, w, bases);
         QVERIFY(w.Lbl_XMLFile->isHidden());
         QCOMPARE(w.Lbl_XMLFile->text(), QString());
     }
@@ -476,8 +496,7 @@ void TstXMLCompactRuns::compactAll()
              stamped ? fx.env.clock().now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString());
     checkLeftClean(w);
     if (end.isEmpty()) return;
-    QCOMPARE(w.Cmb_FoldXML->currentIndex(), bases.size() - 1);
-    QCOMPARE(w.BaseKey(), QString::number(MDB_FolderKey(fx.paths.last())));
+    checkShown(fx, w, bases);
 
     // However the run ended, the next single compaction asks first.
     if (fx.links.last().isEmpty() || bases.last().failing) return;
@@ -536,3 +555,21 @@ void TstXMLCompactRuns::userRefusedDuringRun()
 
 QTEST_MAIN(TstXMLCompactRuns)
 #include "tst_xmlcompact_runs.moc"
+
+void TstXMLCompactRuns::selectionFailing()
+{
+    // The user picks a base folder whose linked folders cannot be read: the error is told
+    // and the window stays on the folder it showed.
+    Fixture fx;
+    const QList<Base> bases{Base{1, true}, Base{1, true, true}};
+    QVERIFY(fx.make(bases));
+    F_XMLCompact& w = fx.window();
+    w.setFoldIndex(0);
+    ScriptedDialogs& d = fx.env.dialogs();
+    w.Cmb_FoldXML->setCurrentIndex(1);
+    emit w.Cmb_FoldXML->activated(1);
+    QCOMPARE(d.messages().size(), 1);
+    QVERIFY2(d.messages()[0].startsWith(QStringLiteral("ERRORE in Cmb_FoldXML_Click :\r\n")),
+             qPrintable(d.messages()[0]));
+    checkShown(fx, w, bases);
+}

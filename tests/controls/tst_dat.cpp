@@ -137,6 +137,8 @@ class TstDat : public QObject
     void notificationNames_data();
     void notificationNames();
     void sizes();
+    void sizesReadBackAsPut_data();
+    void sizesReadBackAsPut();
     void fontSize();
     void newInstance();
     void refusedPuts_data();
@@ -262,6 +264,16 @@ void TstDat::hotKeys_data()
                                                 << L{"31/12/9999", "31/12/9999"};
     QTest::newRow("N December 9999") << "15/12/9999" << int(Qt::Key_N) << false << "31/12/9999"
                                      << L{"31/12/9999", "31/12/9999"};
+    // And its first: leaving would take a year 0999 to 1999.
+    QTest::newRow("P 01/01/1000 stays") << "01/01/1000" << int(Qt::Key_P) << false << "01/01/1000"
+                                        << L{"01/01/1000", "01/01/1000"};
+    QTest::newRow("W in the first week of 1000") << "03/01/1000" << int(Qt::Key_W) << false << "01/01/1000"
+                                                 << L{"01/01/1000", "01/01/1000"};
+    // A year of three digits counts as leaving makes it (0100 is 1100).
+    QTest::newRow("P 01/01/0100") << "01/01/0100" << int(Qt::Key_P) << false << "31/12/1099"
+                                  << L{"01/01/0100", "31/12/1099", "31/12/1099"};
+    QTest::newRow("L 15/06/0500") << "15/06/0500" << int(Qt::Key_L) << false << "16/06/1500"
+                                  << L{"15/06/0500", "16/06/1500", "16/06/1500"};
     // An incomplete text works from today.
     const QString part = QStringLiteral("12/0_/____");
     QTest::newRow("D incomplete") << part << int(Qt::Key_D) << false << "10/12/2026"
@@ -301,6 +313,9 @@ void TstDat::hotKeys()
     QCOMPARE(h.changes, changes);
     // Only D marks the field modified at once.
     QCOMPARE(dispGet(h.field, QStringLiteral("MskModified")).toBool(), key == Qt::Key_D);
+    // What a key gives is a date that leaving keeps.
+    h.leave();
+    QCOMPARE(h.editText(), result);
 }
 
 void TstDat::hotKeyGoesNoFurther()
@@ -557,6 +572,38 @@ void TstDat::sizes()
     QCOMPARE(h.field->size(), QSize(150, 30));
 }
 
+void TstDat::sizesReadBackAsPut_data()
+{
+    QTest::addColumn<int>("wide");
+    QTest::addColumn<int>("heig");
+    QTest::newRow("whole pixels") << 1500 << 300;
+    QTest::newRow("between pixels") << 2000 << 200;
+    QTest::newRow("the date page's size for 12 points") << 1656 << 324;
+}
+
+// Twips between two pixels read back as they were put, whether the control is shown
+// then, shown later or never.
+void TstDat::sizesReadBackAsPut()
+{
+    QFETCH(int, wide);
+    QFETCH(int, heig);
+    const QSize px(qRound(wide / 15.0), qRound(heig / 15.0));
+    Host h;
+    auto later = make();
+    for (QWidget* c : {h.field, later.get()}) {
+        QVERIFY(dispPut(c, QStringLiteral("Wide"), wide));
+        QVERIFY(dispPut(c, QStringLiteral("Heig"), heig));
+        QCOMPARE(c->size(), px);
+        QCOMPARE(dispGet(c, QStringLiteral("Wide")).toInt(), wide);
+        QCOMPARE(dispGet(c, QStringLiteral("Heig")).toInt(), heig);
+    }
+    later->show();
+    QVERIFY(QTest::qWaitForWindowExposed(later.get()));
+    QCOMPARE(later->size(), px);
+    QCOMPARE(dispGet(later.get(), QStringLiteral("Wide")).toInt(), wide);
+    QCOMPARE(dispGet(later.get(), QStringLiteral("Heig")).toInt(), heig);
+}
+
 void TstDat::fontSize()
 {
     auto c = make();
@@ -686,6 +733,11 @@ void TstDat::digitsComeBackAscii_data()
     QTest::newRow("Devanagari and ASCII") << QStringLiteral("\u0967\u096B03\u0968\u0966\u0968\u096A") << false;
     QTest::newRow("full-width, composed") << QStringLiteral("\uFF11\uFF15\uFF10\uFF13\uFF12\uFF10\uFF12\uFF14")
                                           << true;
+    // Other number characters are no digits: AltGr+2 and AltGr+3 of an Italian keyboard
+    // give superscripts; circled digits, Roman numerals and fractions come by paste or IME.
+    const QString others = QStringLiteral("1\u00B25\u00B303\u2460\u21652\u00BD024");
+    QTest::newRow("superscripts, circled, Roman, fractions") << others << false;
+    QTest::newRow("superscripts, circled, Roman, fractions, composed") << others << true;
 }
 
 // Whatever digits the user types, the field holds, reports and stores ASCII, and
@@ -751,12 +803,16 @@ void TstDat::badBagValuesGiveDefaults()
     bag.WriteProperty(QStringLiteral("BackColor"), qint64(0x8000000F));
     bag.WriteProperty(QStringLiteral("Heig"), QFont());
     bag.WriteProperty(QStringLiteral("Prompt"), QFont());
+    // What an older version let in: superscripts typed with AltGr.
+    bag.WriteProperty(QStringLiteral("StringA"), QStringLiteral("1\u00B2/0\u00B3/2024"));
     readProperties(c.get(), bag);
     QCOMPARE(qobject_cast<QLineEdit*>(c->focusProxy())->displayText(), QStringLiteral("__/__/____"));
     QCOMPARE(dispGet(c.get(), QStringLiteral("FntSize")).toFloat(), 8.0f);
     QCOMPARE(dispGet(c.get(), QStringLiteral("BackColor")).toInt(), 0xFFFFFF);
     QCOMPARE(dispGet(c.get(), QStringLiteral("Heig")).toInt(), 285);
     QCOMPARE(dispGet(c.get(), QStringLiteral("Prompt")).toString(), QString());
+    QCOMPARE(dispGet(c.get(), QStringLiteral("StringA")).toString(), QStringLiteral("__/__/____"));
+    QVERIFY(dispPut(c.get(), QStringLiteral("StringA"), dispGet(c.get(), QStringLiteral("StringA"))));
 }
 
 QTEST_MAIN(TstDat)

@@ -965,13 +965,15 @@ void TstPages::datApply_data()
     QTest::addColumn<double>("fntSizeAfter");
     QTest::addColumn<int>("wideAfter");
     QTest::addColumn<int>("heigAfter");
-    QTest::newRow("12 grows") << "12" << false << 1000 << 200 << 12.0 << 12.0 << 1656 << 324;
-    QTest::newRow("12 within") << "12" << false << 2000 << 400 << 12.0 << 12.0 << 2000 << 400;
-    QTest::newRow("5 set, then applied") << "5" << true << 100 << 50 << 10.0 << 5.0 << 690 << 135;
-    QTest::newRow("26 set, then applied") << "26" << true << 100 << 50 << 10.0 << 26.0 << 3588 << 702;
-    QTest::newRow("empty keeps the font") << "" << true << 100 << 50 << 10.0 << 8.25 << 1380 << 270;
+    QTest::addColumn<bool>("shown"); // a shown control takes its size in pixels
+    QTest::newRow("12 grows") << "12" << false << 1000 << 200 << 12.0 << 12.0 << 1656 << 324 << false;
+    QTest::newRow("12 grows, shown") << "12" << false << 1000 << 200 << 12.0 << 12.0 << 1656 << 324 << true;
+    QTest::newRow("12 within") << "12" << false << 2000 << 400 << 12.0 << 12.0 << 2000 << 400 << false;
+    QTest::newRow("5 set, then applied") << "5" << true << 100 << 50 << 10.0 << 5.0 << 690 << 135 << false;
+    QTest::newRow("26 set, then applied") << "26" << true << 100 << 50 << 10.0 << 26.0 << 3588 << 702 << false;
+    QTest::newRow("empty keeps the font") << "" << true << 100 << 50 << 10.0 << 8.25 << 1380 << 270 << false;
     QTest::newRow("8,25 untouched survives")
-        << QString() << false << 100 << 50 << 8.25 << 8.25 << 1138 << 223;
+        << QString() << false << 100 << 50 << 8.25 << 8.25 << 1138 << 223 << false;
 }
 
 void TstPages::datApply()
@@ -984,7 +986,12 @@ void TstPages::datApply()
     QFETCH(double, fntSizeAfter);
     QFETCH(int, wideAfter);
     QFETCH(int, heigAfter);
+    QFETCH(bool, shown);
     QWidget* c = control("Dat_");
+    if (shown) {
+        c->show();
+        QVERIFY(QTest::qWaitForWindowExposed(c));
+    }
     QFont f = dispGet(c, QStringLiteral("Font")).value<QFont>();
     f.setPointSizeF(10);
     QVERIFY(dispPut(c, QStringLiteral("Font"), f));

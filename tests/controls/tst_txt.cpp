@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 #include <memory>
@@ -71,6 +72,13 @@ class Host : public QWidget
                                     Qt::NoModifier);
         }
     }
+    // What an input method commits (a dead key, compose, a character picker).
+    void compose(const QString& commit)
+    {
+        QInputMethodEvent ev;
+        ev.setCommitString(commit);
+        QApplication::sendEvent(box(), &ev);
+    }
     void set(const char* name, const QVariant& v) { QVERIFY2(dispPut(field, QLatin1String(name), v), name); }
     QVariant get(const char* name) const { return dispGet(field, QLatin1String(name)); }
     QString text() const { return get("Text").toString(); }
@@ -121,6 +129,8 @@ class TstTxt : public QObject
     void maxLengthLimitsTypingOnly();
     void pasteObeysTheTypingRules_data();
     void pasteObeysTheTypingRules();
+    void everyRoadChecksTheResultingText_data();
+    void everyRoadChecksTheResultingText();
     void passwordChar();
     void heigAndWide();
     void persistenceOrder();
@@ -332,6 +342,11 @@ void TstTxt::composedCharacters_data()
     QTest::newRow("digits pass in numeric mode") << "N2"
                                                  << "12"
                                                  << "12" << 0;
+    // A commit is checked as the text it makes, as a paste is.
+    QTest::newRow("point and comma make two marks") << "N2" << ".," << "" << 1;
+    QTest::newRow("16 digits and a point") << "N2" << "1234567890123456." << "" << 1;
+    QTest::newRow("line break ends the line") << "" << "a\nb" << "A" << 0;
+    QTest::newRow("tab dropped") << "" << "a\tb" << "AB" << 0;
 }
 
 void TstTxt::composedCharacters()
@@ -342,12 +357,10 @@ void TstTxt::composedCharacters()
     QFETCH(int, beeps);
     Host h;
     h.set("TagZ", tagZ);
-    h.set("MaxLength", 10);
+    h.set("MaxLength", 20);
     h.set("Text", QString());
     h.enter();
-    QInputMethodEvent ev;
-    ev.setCommitString(commit);
-    QApplication::sendEvent(h.box(), &ev);
+    h.compose(commit);
     QCOMPARE(h.text(), text);
     QCOMPARE(env_->dialogs().beeps, beeps);
 }
@@ -448,6 +461,14 @@ void TstTxt::leavingFormat_data()
                                                   << "123456,50";
     QTest::newRow("no MaxLength") << "N2" << 0 << "7"
                                   << "7,00";
+    // A number given by code shows the 15 significant digits a double holds, no binary noise.
+    QTest::newRow("20 digits by code") << "N2" << 0 << "12345678901234567890"
+                                       << "12345678901234600000,00";
+    QTest::newRow("20 digits by code, negative") << "N0" << 0 << "-98765432109876543210"
+                                                 << "-98765432109876500000";
+    QTest::newRow("1e300 by code") << "N2" << 0 << "1e300" << QStringLiteral("1") + QString(300, QLatin1Char('0')) + QStringLiteral(",00");
+    QTest::newRow("30 decimals") << "N30" << 0 << "0,1" << QStringLiteral("0,1") + QString(29, QLatin1Char('0'));
+    QTest::newRow("15 digits kept") << "N2" << 0 << "1234567890123,45" << "1234567890123,45";
     QTest::newRow("text mode keeps the text") << "" << 10 << " 12.5 "
                                               << " 12.5 ";
 }
@@ -650,6 +671,65 @@ void TstTxt::pasteObeysTheTypingRules()
             h.box()->paste();
         QCOMPARE(h.text(), after);
         QCOMPARE(env_->dialogs().beeps - beeps, beep ? 1 : 0);
+        h.leave();
+    }
+}
+
+void TstTxt::everyRoadChecksTheResultingText_data()
+{
+    QTest::addColumn<QString>("tagZ");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("at"); // the caret
+    QTest::addColumn<QString>("put");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("point before the minus") << "N2" << "-3" << 0 << "." << "-3";
+    QTest::newRow("comma before the minus") << "N2" << "-3" << 0 << "," << "-3";
+    QTest::newRow("digit before the minus") << "N2" << "-3" << 0 << "5" << "-3";
+    QTest::newRow("minus after a digit") << "N2" << "3" << 1 << "-" << "3";
+    QTest::newRow("point after the number") << "N2" << "-3" << 2 << "." << "-3,";
+    QTest::newRow("point as a second mark") << "N2" << "1,5" << 3 << "." << "1,5";
+    QTest::newRow("point with no decimals") << "N0" << "12" << 2 << "." << "12";
+    QTest::newRow("16th digit") << "N2" << "123456789012345" << 15 << "6" << "123456789012345";
+    QTest::newRow("point after 15 digits") << "N2" << "123456789012345" << 15 << "." << "123456789012345,";
+    QTest::newRow("text mode") << "" << "AB" << 2 << "c" << "ABC";
+}
+
+// A key, a paste, a drop and an input method's commit give the field the same text.
+void TstTxt::everyRoadChecksTheResultingText()
+{
+    QFETCH(QString, tagZ);
+    QFETCH(QString, before);
+    QFETCH(int, at);
+    QFETCH(QString, put);
+    QFETCH(QString, after);
+    Host h;
+    h.set("MaxLength", 20);
+    h.set("TagZ", tagZ);
+    for (const char* road : {"key", "paste", "drop", "input method"}) {
+        h.set("Text", before);
+        h.enter();
+        h.box()->setCursorPosition(at);
+        const QByteArray r(road);
+        if (r == "key") {
+            h.type(put);
+        } else if (r == "paste") {
+            QApplication::clipboard()->setText(put);
+            h.box()->paste();
+        } else if (r == "drop") {
+            QMimeData data;
+            data.setText(put);
+            // Dragged in and dropped where the caret stands: at the start or past the end.
+            const QPoint where(at == 0 ? 1 : h.box()->width() - 2, h.box()->height() / 2);
+            QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(h.box(), &enter);
+            QDragMoveEvent move(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(h.box(), &move);
+            QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(h.box(), &drop);
+        } else {
+            h.compose(put);
+        }
+        QVERIFY2(h.text() == after, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(road), h.text())));
         h.leave();
     }
 }

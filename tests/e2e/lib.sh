@@ -134,6 +134,19 @@ main_on_screen() {
 
 end_app() { stop "$app_pid"; app_pid=""; }
 
+# run_probe <what>: runs $program, a test program of its own (not the program), on this
+# display with this installation's folders; it must pass, and must not skip for want of
+# a desktop.
+run_probe() {
+  QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+    XDG_CACHE_HOME="$work/cache" "$program" >"$work/app.log" 2>&1
+  local rc=$?
+  cat "$work/app.log"
+  [ "$rc" = 0 ] || fail "$1 failed on the desktop"
+  grep -q "^SKIP" "$work/app.log" && fail "$1 did not run on the desktop"
+  echo "PASS"
+}
+
 # ---- driving the main window with the keyboard
 
 # main_window: the id of the program's main window; call it while no box of the same

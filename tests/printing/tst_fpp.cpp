@@ -343,26 +343,28 @@ class TstFPP : public QObject
     void paste_data()
     {
         QTest::addColumn<QString>("proposal");
-        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<QString>("caret"); // end, all (selected) or start
         QTest::addColumn<QString>("clip");
         QTest::addColumn<QString>("expected");
         const QString n40 = QStringLiteral("B").repeated(40);
-        QTest::newRow("lower case") << "" << false << "lista.dbp"
+        QTest::newRow("lower case") << "" << "end" << "lista.dbp"
                                     << "LISTA.DBP";
-        QTest::newRow("cut at 35") << "" << false << QStringLiteral("x").repeated(40)
+        QTest::newRow("cut at 35") << "" << "end" << QStringLiteral("x").repeated(40)
                                    << QStringLiteral("X").repeated(35);
         QTest::newRow("after a proposal, up to 35")
-            << QStringLiteral("C").repeated(33) << false << "xyz" << QStringLiteral("C").repeated(33) + "XY";
-        QTest::newRow("40-character proposal: refused, kept whole") << n40 << false << "q" << n40;
-        QTest::newRow("over the selected proposal") << n40 << true << "abc"
+            << QStringLiteral("C").repeated(33) << "end" << "xyz" << QStringLiteral("C").repeated(33) + "XY";
+        QTest::newRow("40-character proposal: refused, kept whole") << n40 << "end" << "q" << n40;
+        QTest::newRow("over the selected proposal") << n40 << "all" << "abc"
                                                     << "ABC";
-        QTest::newRow("line breaks dropped") << "" << false << "ab\ncd"
+        QTest::newRow("line breaks dropped") << "" << "end" << "ab\ncd"
                                              << "ABCD";
+        // The caret says where a letter that the text already holds was put.
+        QTest::newRow("before the same letter") << "lista.dbp" << "start" << "l" << "Llista.dbp";
     }
     void paste()
     {
         QFETCH(QString, proposal);
-        QFETCH(bool, selectAll);
+        QFETCH(QString, caret);
         QFETCH(QString, clip);
         QFETCH(QString, expected);
         Rig rig;
@@ -370,8 +372,10 @@ class TstFPP : public QObject
         QGuiApplication::clipboard()->setText(clip);
         const QString got = rig.ask(proposal, [&](FPP_& f) {
             f.Txt_FIL->setFocus();
-            if (selectAll)
+            if (caret == QLatin1String("all"))
                 f.Txt_FIL->selectAll();
+            else if (caret == QLatin1String("start"))
+                f.Txt_FIL->home(false);
             else
                 f.Txt_FIL->end(false);
             QTest::keyClick(f.Txt_FIL, Qt::Key_V, Qt::ControlModifier);
