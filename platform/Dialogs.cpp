@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 namespace
 {

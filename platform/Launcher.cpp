@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 namespace {
 

@@ -8,4 +8,7 @@
 // mapping as the library does; another host of the library may use the same names (an
 // IniFile of its own) without replacing the library's.
 // Everything else in these static libraries is built hidden.
+// Every header and every .cpp opens the namespace as `namespace Plicora PLICORA_SHARED {`:
+// GCC carries the attribute of the header's opening over to a plain reopening, clang does
+// not, and a definition in a plain one would be hidden in a clang build.
 #define PLICORA_SHARED Q_DECL_EXPORT
