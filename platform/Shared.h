@@ -2,7 +2,8 @@
 #include <QtGlobal>
 
 // The services the program shares with the control library Ordalis (dialogs, clock, folders,
-// settings files, registry, launcher, the utility class) live in namespace Plicora. The
+// settings files, registry, launcher, date and text helpers, key codes, font helpers, the
+// utility class) live in namespace Plicora. The
 // library carries its own copy and exports the namespace, and nothing else of it, so that
 // the program, which links the library, works with the same dialog service, clock and folder
 // mapping as the library does; another host of the library may use the same names (an
