@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 namespace
 {
