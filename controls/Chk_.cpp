@@ -127,6 +127,7 @@ void Chk_::setFont(const QFont& f)
 void Chk_::setCaption(const QString& v)
 {
     box_->setText(v);
+    updateGeometry(); // the box tells no hidden control that it needs other room
     notify(QStringLiteral("Caption"));
 }
 

@@ -431,8 +431,9 @@ bool Dat_::setHeig(qint32 v)
 {
     if (v < 0) return refuse(kBadValue);
     // 0 leaves the size as drawn: a page that applies a field still at 0, or an undo
-    // back to it, must not make the control vanish.
-    if (v > 0) {
+    // back to it, must not make the control vanish. In a layout the value is only kept:
+    // the layout places the control, and a resize would lay it over its neighbours.
+    if (v > 0 && !inLayout()) {
         const int px = toPixels(v);
         box_->resize(box_->width(), px);
         resize(width(), px);
@@ -445,7 +446,7 @@ bool Dat_::setHeig(qint32 v)
 bool Dat_::setWide(qint32 v)
 {
     if (v < 0) return refuse(kBadValue);
-    if (v > 0) { // 0: as drawn, as for Heig
+    if (v > 0 && !inLayout()) { // 0: as drawn, as for Heig
         const int px = toPixels(v);
         box_->resize(px, box_->height());
         resize(px, height());
@@ -659,7 +660,8 @@ void Dat_::focusExit()
 
 void Dat_::innerResized()
 {
-    if (sizing_) return;
+    // A layout's size is the layout's: Wide and Heig keep what was set.
+    if (sizing_ || inLayout()) return;
     sizing_ = true;
     // A size that is the stored one in whole pixels keeps its twips: Wide 2000 is
     // drawn 133 pixels wide and must still read 2000, not 1995.

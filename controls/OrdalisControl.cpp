@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLayout>
 #include <QResizeEvent>
+#include <QSplitter>
 
 #include <cmath>
 
@@ -57,10 +59,42 @@ int OrdalisControl::vbButton(Qt::MouseButtons b)
     return VbKeys::button(b);
 }
 
+QSize OrdalisControl::sizeHint() const
+{
+    return inner_ ? inner_->sizeHint() : QWidget::sizeHint();
+}
+
+QSize OrdalisControl::minimumSizeHint() const
+{
+    return inner_ ? inner_->minimumSizeHint() : QWidget::minimumSizeHint();
+}
+
+namespace
+{
+bool holds(const QLayout* layout, const QWidget* w)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w) return true;
+        if (item->layout() && holds(item->layout(), w)) return true;
+    }
+    return false;
+}
+} // namespace
+
+bool OrdalisControl::inLayout() const
+{
+    const QWidget* p = parentWidget();
+    // A splitter places its widgets as a layout does.
+    return p && (qobject_cast<const QSplitter*>(p) || (p->layout() && holds(p->layout(), this)));
+}
+
 void OrdalisControl::setInner(QWidget* w)
 {
     inner_ = w;
     w->setParent(this);
+    // A layout stretches or keeps the control as it would the inner widget alone.
+    setSizePolicy(w->sizePolicy());
     w->setGeometry(rect());
     w->installEventFilter(this);
     setFocusProxy(w);
@@ -102,10 +136,23 @@ bool OrdalisControl::innerEvent(QEvent*)
     return false;
 }
 
+bool OrdalisControl::event(QEvent* e)
+{
+    // The inner widget's size hint changed (a caption, a font): the parent's layout
+    // asks again.
+    if (e->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::event(e);
+}
+
 bool OrdalisControl::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched != inner_) return QWidget::eventFilter(watched, e);
     switch (e->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        // Also while hidden, when the inner widget does not tell the control itself.
+        updateGeometry();
+        return innerEvent(e);
     case QEvent::FocusIn:
         // A window that comes back to the front gives the focus back to the
         // field it had: that is no new entry.

@@ -20,6 +20,12 @@ class ORDALIS_EXPORT OrdalisControl : public QWidget
 
     QWidget* inner() const { return inner_; }
 
+    // A layout sizes the control as it sizes the inner widget it shows.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // Whether a layout (or a splitter) places the control: its size is then the layout's.
+    bool inLayout() const;
+
     virtual void initProperties() = 0;
     virtual void readProperties(const PropertyBag& bag) = 0;
     virtual void writeProperties(PropertyBag& bag) const = 0;
@@ -71,6 +77,7 @@ class ORDALIS_EXPORT OrdalisControl : public QWidget
     // Key and mouse events of the inner widget; true swallows the event.
     virtual bool innerEvent(QEvent* e);
 
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 

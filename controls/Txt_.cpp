@@ -434,8 +434,9 @@ bool Txt_::setHeig(qint32 v)
 {
     if (v < 0) return refuse();
     // 0 leaves the size as drawn: a page that applies a field still at 0, or an undo
-    // back to it, must not make the control vanish.
-    if (v > 0) {
+    // back to it, must not make the control vanish. In a layout the value is only kept:
+    // the layout places the control, and a resize would lay it over its neighbours.
+    if (v > 0 && !inLayout()) {
         const int px = toPixels(v);
         box_->resize(box_->width(), px);
         resize(width(), px);
@@ -448,7 +449,7 @@ bool Txt_::setHeig(qint32 v)
 bool Txt_::setWide(qint32 v)
 {
     if (v < 0) return refuse();
-    if (v > 0) { // 0: as drawn, as for Heig
+    if (v > 0 && !inLayout()) { // 0: as drawn, as for Heig
         const int px = toPixels(v);
         box_->resize(px, box_->height());
         resize(px, height());

@@ -187,7 +187,7 @@ void F_ZipXML::buildMenus()
 {
     MenuBar = new QMenuBar(this);
     MenuBar->setObjectName(QStringLiteral("MenuBar"));
-    auto act = [this](QMenu* m, const QString& name, const QString& caption) {
+    auto act = [](QMenu* m, const QString& name, const QString& caption) {
         QAction* a = m->addAction(caption);
         a->setObjectName(name);
         return a;

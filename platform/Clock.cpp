@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 namespace {
 

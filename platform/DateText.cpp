@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 namespace DateText {
 namespace

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 namespace
 {

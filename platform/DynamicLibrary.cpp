@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 DynamicLibrary::DynamicLibrary(std::initializer_list<const char*> names)
 {

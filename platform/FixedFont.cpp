@@ -5,7 +5,7 @@
 #include <QFontMetricsF>
 #include <QStringList>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 bool isFixedPitch(const QFont& font)
 {

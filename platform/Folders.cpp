@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 namespace
 {

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 namespace
 {

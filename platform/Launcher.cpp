@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 namespace {
 

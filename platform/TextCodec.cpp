@@ -3,7 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 namespace {
 

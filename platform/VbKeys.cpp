@@ -1,6 +1,6 @@
 #include "VbKeys.h"
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 namespace VbKeys {
 

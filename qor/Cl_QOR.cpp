@@ -20,7 +20,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 Cl_QOR& Cl_QOR::instance()
 {

@@ -12,7 +12,7 @@
 #include <QMimeDatabase>
 #include <QSysInfo>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 int Cl_QOR::ListFind(QAbstractItemView* list, const QString& text, int) const
 {

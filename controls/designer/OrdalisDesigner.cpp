@@ -61,10 +61,31 @@ void OrdalisWidget::initialize(QDesignerFormEditorInterface* core)
 
 namespace
 {
+const QWidget* g_paused = nullptr;
+} // namespace
+
+SizeFollowerPause::SizeFollowerPause(const QWidget* w) : previous_(g_paused)
+{
+    g_paused = w;
+}
+
+SizeFollowerPause::~SizeFollowerPause()
+{
+    g_paused = previous_;
+}
+
+bool SizeFollowerPause::holds(const QWidget* w)
+{
+    return w && w == g_paused;
+}
+
+namespace
+{
 
 // On a form being edited the size drawn and Wide/Heig are one value: a resize by
 // the handles (or by undoing one) carries the new size into a Wide or Heig that
 // was set, so what the form saves gives the host the size drawn. 0 stays "as drawn".
+// A control in a layout has no size drawn.
 class SizeFollower : public QObject
 {
   public:
@@ -80,6 +101,9 @@ class SizeFollower : public QObject
     {
         QDesignerFormWindowInterface* form = QDesignerFormWindowInterface::findFormWindow(w);
         if (!form) return; // a preview or a form loader: the control's own rules
+        // In a layout the size is the layout's, not the one drawn: Wide and Heig keep theirs.
+        auto* control = qobject_cast<Ordalis::OrdalisControl*>(w);
+        if (!control || control->inLayout() || SizeFollowerPause::holds(w)) return;
         for (const auto& [name, pixels] : {std::pair{"Wide", w->width()}, std::pair{"Heig", w->height()}}) {
             const qint32 set = w->property(name).toInt();
             // Twips that give the same pixels are kept as the page wrote them.

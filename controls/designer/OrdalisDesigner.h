@@ -4,6 +4,24 @@
 
 #include <QObject>
 
+class QWidget;
+
+// While a property page writes a control's geometry, Designer's size follower keeps off
+// that control: the page writes Wide or Heig itself right after, in the same undo
+// command, which must record the value set before and not the pixels converted.
+class SizeFollowerPause
+{
+  public:
+    explicit SizeFollowerPause(const QWidget* w);
+    ~SizeFollowerPause();
+    SizeFollowerPause(const SizeFollowerPause&) = delete;
+    SizeFollowerPause& operator=(const SizeFollowerPause&) = delete;
+    static bool holds(const QWidget* w);
+
+  private:
+    const QWidget* previous_;
+};
+
 // One control of the library as a form designer offers it.
 class OrdalisWidget : public QObject, public QDesignerCustomWidgetInterface
 {

@@ -1,5 +1,7 @@
 #include "OrdalisTaskMenu.h"
 
+#include "OrdalisDesigner.h"
+
 #include "controls/Ordalis.h"
 #include "controls/OrdalisControl.h"
 
@@ -40,15 +42,19 @@ bool DesignerPageHost::setProperty(QObject* control, const QString& name, const 
     if (c) c->clearError();
     // Wide and Heig are the size drawn: the form's geometry changes first, in the same
     // command, so an undo gives back the size before the page's Apply (0 keeps it as drawn).
+    // A control in a layout has its size from the layout: the value alone is stored.
     const bool wide = name == QLatin1String("Wide");
-    if (c && (wide || name == QLatin1String("Heig")) && value.toLongLong() > 0) {
+    if (c && (wide || name == QLatin1String("Heig")) && value.toLongLong() > 0 && !c->inLayout()) {
         QRect g = w->geometry();
         const int px = Ordalis::OrdalisControl::toPixels(value.toLongLong());
         if (wide)
             g.setWidth(px);
         else
             g.setHeight(px);
-        if (g != w->geometry()) form_->cursor()->setWidgetProperty(w, QStringLiteral("geometry"), g);
+        if (g != w->geometry()) {
+            const SizeFollowerPause pause(w);
+            form_->cursor()->setWidgetProperty(w, QStringLiteral("geometry"), g);
+        }
     }
     form_->cursor()->setWidgetProperty(w, name, value);
     const QString e = Ordalis::dispError(control);

@@ -11,7 +11,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 namespace Registry
 {

@@ -2,6 +2,7 @@
 #include "controls/Ordalis.h"
 
 #include "support/TestEnv.h"
+#include "ui_F_Layouts.h"
 #include "ui_F_Standard.h"
 
 #include <QBuffer>
@@ -41,6 +42,8 @@ class TstDesigner : public QObject
     void saveConventionAcrossFields();
     void standardPropertiesAgreeOnEveryRoad_data();
     void standardPropertiesAgreeOnEveryRoad();
+    void laidOutControlsHaveTheirSize_data();
+    void laidOutControlsHaveTheirSize();
 
   private:
     std::unique_ptr<TestEnv> env_;
@@ -67,6 +70,21 @@ static QUiLoader* loader()
         return u;
     }();
     return l;
+}
+
+// A form of the tests' folder, compiled by uic or loaded by QUiLoader.
+template <class Ui>
+static std::unique_ptr<QWidget> formOf(bool compiled, const char* file)
+{
+    if (compiled) {
+        static Ui ui;
+        auto form = std::make_unique<QWidget>();
+        ui.setupUi(form.get());
+        return form;
+    }
+    QFile f(QStringLiteral(ORDALIS_FORMS "/") + QLatin1String(file));
+    if (!f.open(QIODevice::ReadOnly)) return nullptr;
+    return std::unique_ptr<QWidget>(loader()->load(&f));
 }
 
 void TstDesigner::init()
@@ -483,17 +501,8 @@ void TstDesigner::standardPropertiesAgreeOnEveryRoad()
 {
     QFETCH(bool, compiled);
     QFETCH(QString, control);
-    std::unique_ptr<QWidget> form;
-    if (compiled) {
-        static Ui::F_Standard ui;
-        form = std::make_unique<QWidget>();
-        ui.setupUi(form.get());
-    } else {
-        QFile f(QStringLiteral(ORDALIS_FORMS "/F_Standard.ui"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        form.reset(loader()->load(&f));
-        QVERIFY2(form, qPrintable(loader()->errorString()));
-    }
+    std::unique_ptr<QWidget> form = formOf<Ui::F_Standard>(compiled, "F_Standard.ui");
+    QVERIFY2(form, qPrintable(loader()->errorString()));
     QWidget* c = form->findChild<QWidget*>(control);
     QVERIFY(c);
     QWidget* box = c->focusProxy();
@@ -532,6 +541,63 @@ void TstDesigner::standardPropertiesAgreeOnEveryRoad()
     QVERIFY(!box->isEnabled());
     form->setEnabled(true);
     QVERIFY(box->isEnabled());
+}
+
+void TstDesigner::laidOutControlsHaveTheirSize_data()
+{
+    QTest::addColumn<bool>("compiled");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("wide"); // what the form stores; -1: the control has none
+    QTest::addColumn<int>("heig");
+    const struct {
+        const char* name;
+        int wide, heig;
+    } controls[] = {{"Txt_V", 0, 0},   {"Chk_V", -1, -1},  {"Dat_V", 1500, 285},
+                    {"Txt_F", 3000, 330}, {"Chk_F", -1, -1}, {"Dat_F", 0, 285}};
+    for (const auto& c : controls) {
+        QTest::addRow("uic %s", c.name) << true << c.name << c.wide << c.heig;
+        QTest::addRow("QUiLoader %s", c.name) << false << c.name << c.wide << c.heig;
+    }
+}
+
+// A vertical layout and a form layout size the controls by what they show, as they
+// size a QLineEdit or a QCheckBox, even with the window at its smallest; the size the
+// layout gives is not written into Wide and Heig.
+void TstDesigner::laidOutControlsHaveTheirSize()
+{
+    QFETCH(bool, compiled);
+    QFETCH(QString, control);
+    QFETCH(int, wide);
+    QFETCH(int, heig);
+    std::unique_ptr<QWidget> form = formOf<Ui::F_Layouts>(compiled, "F_Layouts.ui");
+    QVERIFY2(form, qPrintable(loader()->errorString()));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->resize(1, 1); // the layout keeps the window at its minimum
+    QTRY_VERIFY(form->width() > 1);
+    QWidget* c = form->findChild<QWidget*>(control);
+    QVERIFY(c);
+    QWidget* box = c->focusProxy();
+    QVERIFY(box);
+    QVERIFY2(c->height() >= box->sizeHint().height(),
+             qPrintable(QStringLiteral("%1 < %2").arg(c->height()).arg(box->sizeHint().height())));
+    QVERIFY2(c->width() >= box->minimumSizeHint().width(),
+             qPrintable(QStringLiteral("%1 < %2").arg(c->width()).arg(box->minimumSizeHint().width())));
+    QCOMPARE(box->geometry(), c->rect());
+    // Nothing overlaps.
+    for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != c) QVERIFY2(!other->geometry().intersects(c->geometry()), qPrintable(other->objectName()));
+    if (wide >= 0) {
+        QCOMPARE(Ordalis::dispGet(c, QStringLiteral("Wide")).toInt(), wide);
+        QCOMPARE(Ordalis::dispGet(c, QStringLiteral("Heig")).toInt(), heig);
+        // A put by the host is kept; the layout goes on placing the control.
+        const QRect placed = c->geometry();
+        QVERIFY(Ordalis::dispPut(c, QStringLiteral("Wide"), 600));
+        QVERIFY(Ordalis::dispPut(c, QStringLiteral("Heig"), 150));
+        QCOMPARE(c->geometry(), placed);
+        QCOMPARE(Ordalis::dispGet(c, QStringLiteral("Wide")).toInt(), 600);
+        QCOMPARE(Ordalis::dispGet(c, QStringLiteral("Heig")).toInt(), 150);
+    }
 }
 
 QTEST_MAIN(TstDesigner)

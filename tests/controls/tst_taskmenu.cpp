@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QLineEdit>
+#include <QMap>
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QTest>
 #include <QUiLoader>
 #include <QUndoStack>
@@ -22,6 +24,7 @@
 #include <QtDesigner/QDesignerFormWindowInterface>
 #include <QtDesigner/QDesignerFormWindowManagerInterface>
 #include <QtDesigner/QDesignerIntegration>
+#include <QtDesigner/QDesignerObjectInspectorInterface>
 #include <QtDesigner/QDesignerPropertyEditorInterface>
 #include <QtDesigner/QDesignerTaskMenuExtension>
 #include <QtDesigner/QExtensionManager>
@@ -47,6 +50,8 @@ QDesignerFormEditorInterface* core()
         QDesignerFormEditorInterface* e = QDesignerComponents::createFormEditor(nullptr);
         e->setWidgetBox(QDesignerComponents::createWidgetBox(e, nullptr));
         e->setPropertyEditor(QDesignerComponents::createPropertyEditor(e, nullptr));
+        // Designer's layout commands tell the object inspector.
+        e->setObjectInspector(QDesignerComponents::createObjectInspector(e, nullptr));
         new QDesignerIntegration(e, e);
         QDesignerComponents::initializePlugins(e);
         return e;
@@ -89,8 +94,12 @@ class TstTaskMenu : public QObject
     void applyIsOneUndoStep();
     void promptOnlyKeepsTheSizeDrawn();
     void resizeIsTheSizeSaved();
+    void undoGivesBackTheSizeSet();
     void refusalReadBack();
     void datePageThroughTheForm();
+    void layoutKeepsWideAndHeig_data();
+    void layoutKeepsWideAndHeig();
+    void pageInALayoutLeavesTheLayoutAlone();
 
   private:
     std::unique_ptr<TestEnv> env_;
@@ -107,6 +116,12 @@ class TstTaskMenu : public QObject
     Ordalis::PropertyPageDialog* openPage(QWidget* w);
     // The same, active and ready for the keyboard; nullptr when it does not come up.
     Ordalis::PropertyPageDialog* openActivePage(QWidget* w);
+    // The text page of the field gives it the width of ten characters (1140 twips) and
+    // height 285; true when the page took it and closed.
+    bool applyTenVisibleChars(QWidget* w);
+    // One of Designer's Form menu actions (lay out, break layout) on the widgets given,
+    // or on the whole form.
+    bool formAction(int action, const QList<QWidget*>& on = {});
 };
 
 void TstTaskMenu::init()
@@ -150,6 +165,31 @@ Ordalis::PropertyPageDialog* TstTaskMenu::openActivePage(QWidget* w)
     d->show();
     d->activateWindow();
     return QTest::qWaitForWindowActive(d) ? d : nullptr;
+}
+
+bool TstTaskMenu::applyTenVisibleChars(QWidget* w)
+{
+    Ordalis::PropertyPageDialog* d = openActivePage(w);
+    if (!d) return false;
+    d->findChild<QPushButton*>(QStringLiteral("Cmd_GetProp"))->click();
+    auto* visible = d->findChild<QLineEdit*>(QStringLiteral("txtMaxVisible"));
+    visible->setFocus(Qt::TabFocusReason);
+    visible->selectAll();
+    QTest::keyClicks(visible, QStringLiteral("10"));
+    d->findChild<QLineEdit*>(QStringLiteral("txtPrompt"))->setFocus(Qt::TabFocusReason);
+    d->okButton->click();
+    return !d->isVisible();
+}
+
+bool TstTaskMenu::formAction(int action, const QList<QWidget*>& on)
+{
+    form_->clearSelection(false);
+    for (QWidget* w : on.isEmpty() ? QList<QWidget*>{form_->mainContainer()} : on) form_->selectWidget(w, true);
+    QAction* a = core()->formWindowManager()->action(QDesignerFormWindowManagerInterface::Action(action));
+    if (!a || !QTest::qWaitFor([a] { return a->isEnabled(); })) return false;
+    a->trigger();
+    QApplication::processEvents();
+    return true;
 }
 
 void TstTaskMenu::oneActionPerControl_data()
@@ -289,6 +329,30 @@ void TstTaskMenu::resizeIsTheSizeSaved()
     QCOMPARE(Ordalis::dispGet(cod, QStringLiteral("Heig")).toInt(), 285);
 }
 
+// A field whose Wide and Heig were set, shown: the page's Apply changes its size, and
+// an undo gives back the values set, not the pixels converted to twips.
+void TstTaskMenu::undoGivesBackTheSizeSet()
+{
+    form_->setAttribute(Qt::WA_DontShowOnScreen);
+    form_->show();
+    QWidget* des = widget("Txt_Des");
+    form_->cursor()->setWidgetProperty(des, QStringLiteral("Wide"), 2000);
+    form_->cursor()->setWidgetProperty(des, QStringLiteral("Heig"), 310);
+    QCOMPARE(des->size(), QSize(133, 21));
+    QVERIFY(applyTenVisibleChars(des));
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Wide")).toInt(), 1140);
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Heig")).toInt(), 285);
+    QCOMPARE(des->size(), QSize(76, 19));
+    form_->commandHistory()->undo();
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Wide")).toInt(), 2000);
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Heig")).toInt(), 310);
+    QCOMPARE(des->size(), QSize(133, 21));
+    form_->commandHistory()->redo();
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Wide")).toInt(), 1140);
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Heig")).toInt(), 285);
+    QCOMPARE(des->size(), QSize(76, 19));
+}
+
 void TstTaskMenu::refusalReadBack()
 {
     QWidget* cod = widget("Txt_Cod");
@@ -330,6 +394,118 @@ void TstTaskMenu::datePageThroughTheForm()
     QCOMPARE(Ordalis::dispGet(dat, QStringLiteral("FntSize")).toDouble(), fntSize);
     QCOMPARE(Ordalis::dispGet(dat, QStringLiteral("Font")).value<QFont>().pointSizeF(), fontSize);
     QCOMPARE(Ordalis::dispGet(dat, QStringLiteral("Wide")).toInt(), 1000);
+}
+
+void TstTaskMenu::layoutKeepsWideAndHeig_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::newRow("vertical") << int(QDesignerFormWindowManagerInterface::VerticalLayoutAction);
+    QTest::newRow("form") << int(QDesignerFormWindowManagerInterface::FormLayoutAction);
+    QTest::newRow("grid") << int(QDesignerFormWindowManagerInterface::GridLayoutAction);
+    QTest::newRow("splitter") << int(QDesignerFormWindowManagerInterface::SplitVerticalAction);
+}
+
+// Laid out in Designer, the controls take the height of what they show; the size the
+// layout gives goes into no Wide or Heig, so the form saves no 0 and loads as drawn in
+// the layout; breaking the layout and undoing give the values back.
+void TstTaskMenu::layoutKeepsWideAndHeig()
+{
+    QFETCH(int, action);
+    form_->setAttribute(Qt::WA_DontShowOnScreen);
+    form_->show();
+    QWidget* cod = widget("Txt_Cod");
+    form_->cursor()->setWidgetProperty(cod, QStringLiteral("Wide"), 1140);
+    form_->cursor()->setWidgetProperty(cod, QStringLiteral("Heig"), 285);
+    const char* const names[] = {"Txt_Cod", "Txt_Des", "Chk_Ok", "Dat_Doc"};
+    const bool splitter = action == QDesignerFormWindowManagerInterface::SplitVerticalAction;
+    // Wide and Heig as set before the layout (the date field took the height drawn).
+    QMap<QString, QPair<int, int>> set;
+    for (const char* name : names)
+        if (name[0] != 'C')
+            set[QLatin1String(name)] = {Ordalis::dispGet(widget(name), QStringLiteral("Wide")).toInt(),
+                                        Ordalis::dispGet(widget(name), QStringLiteral("Heig")).toInt()};
+    QCOMPARE(set.value(QStringLiteral("Txt_Cod")), qMakePair(1140, 285));
+    QCOMPARE(set.value(QStringLiteral("Txt_Des")), qMakePair(0, 0));
+    // Out of the layout again, a size that was set follows the size drawn, as on any
+    // resize; none turns 0 and "as drawn" stays 0.
+    const auto sizesKept = [&](const char* when, bool followDrawn = false) {
+        for (auto it = set.cbegin(); it != set.cend(); ++it) {
+            QWidget* c = widget(it.key().toLatin1().constData());
+            const QPair<int, int> now{Ordalis::dispGet(c, QStringLiteral("Wide")).toInt(),
+                                      Ordalis::dispGet(c, QStringLiteral("Heig")).toInt()};
+            const bool ok = followDrawn ? (now.first > 0) == (it.value().first > 0) &&
+                                              (now.second > 0) == (it.value().second > 0)
+                                        : now == it.value();
+            QVERIFY2(ok, qPrintable(QStringLiteral("%1 %2: %3 %4").arg(QLatin1String(when), it.key())
+                                                       .arg(now.first).arg(now.second)));
+        }
+    };
+    // A splitter keeps the sizes it is given: only a layout asks the controls.
+    const auto tallEnough = [&](QWidget* top, const char* when) {
+        for (const char* name : names) {
+            if (splitter) break;
+            QWidget* c = top->findChild<QWidget*>(QLatin1String(name));
+            QVERIFY(c);
+            QVERIFY2(c->height() >= c->focusProxy()->sizeHint().height(),
+                     qPrintable(QStringLiteral("%1 %2: %3").arg(QLatin1String(when), QLatin1String(name))
+                                    .arg(c->height())));
+        }
+    };
+
+    // A splitter takes the controls themselves; a layout works on the whole form.
+    QList<QWidget*> controls;
+    for (const char* name : names) controls << widget(name);
+    QVERIFY(formAction(action, splitter ? controls : QList<QWidget*>{}));
+    QVERIFY(splitter ? qobject_cast<QSplitter*>(cod->parentWidget()) != nullptr
+                     : form_->mainContainer()->layout() != nullptr);
+    tallEnough(form_->mainContainer(), "laid out");
+    sizesKept("laid out");
+
+    const QString ui = form_->contents();
+    QVERIFY2(!ui.contains(QRegularExpression(QStringLiteral("\"(Wide|Heig)\">\\s*<number>0<"))), qPrintable(ui));
+    QBuffer buffer;
+    buffer.setData(ui.toUtf8());
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QUiLoader loader;
+    loader.addPluginPath(QStringLiteral(ORDALIS_DESIGNER_DIR));
+    std::unique_ptr<QWidget> host(loader.load(&buffer));
+    QVERIFY2(host, qPrintable(loader.errorString()));
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    tallEnough(host.get(), "loaded");
+
+    QVERIFY(formAction(QDesignerFormWindowManagerInterface::BreakLayoutAction,
+                       splitter ? QList<QWidget*>{cod->parentWidget()} : QList<QWidget*>{}));
+    QVERIFY(!form_->mainContainer()->layout());
+    QCOMPARE(cod->parentWidget(), form_->mainContainer());
+    tallEnough(form_->mainContainer(), "broken");
+    sizesKept("broken", true);
+    form_->commandHistory()->undo(); // the break
+    form_->commandHistory()->undo(); // the layout
+    QApplication::processEvents();
+    QVERIFY(!form_->mainContainer()->layout());
+    QCOMPARE(cod->parentWidget(), form_->mainContainer());
+    sizesKept("undone");
+    QCOMPARE(cod->size(), QSize(76, 19));
+}
+
+// In a layout the page's Wide and Heig are stored; the layout keeps placing the field.
+void TstTaskMenu::pageInALayoutLeavesTheLayoutAlone()
+{
+    form_->setAttribute(Qt::WA_DontShowOnScreen);
+    form_->show();
+    QVERIFY(formAction(QDesignerFormWindowManagerInterface::VerticalLayoutAction));
+    QWidget* des = widget("Txt_Des");
+    const QRect placed = des->geometry();
+    QVERIFY(applyTenVisibleChars(des));
+    QApplication::processEvents();
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Wide")).toInt(), 1140);
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Heig")).toInt(), 285);
+    QCOMPARE(des->geometry(), placed);
+    form_->commandHistory()->undo();
+    QApplication::processEvents();
+    QCOMPARE(Ordalis::dispGet(des, QStringLiteral("Wide")).toInt(), 0);
+    QCOMPARE(des->geometry(), placed);
 }
 
 QTEST_MAIN(TstTaskMenu)

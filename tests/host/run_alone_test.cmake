@@ -1,6 +1,7 @@
 # Configures the library alone as the preset "ordalis" does, into a folder of its own,
 # checks that it looked for nothing beyond Qt, builds it and runs its checks:
 # -DSOURCE=<source tree> -DWORK=<scratch folder> [-DLAUNCHER=<compiler launcher>]
+# [-DCC=<C compiler> -DCXX=<C++ compiler>]
 file(REMOVE_RECURSE ${WORK})
 function(step)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${SOURCE} RESULT_VARIABLE rc)
@@ -8,11 +9,14 @@ function(step)
     message(FATAL_ERROR "failed (${rc}): ${ARGN}")
   endif()
 endfunction()
-set(launcher "")
+set(flags "")
 if(LAUNCHER)
-  set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER} -DCMAKE_C_COMPILER_LAUNCHER=${LAUNCHER})
+  set(flags -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER} -DCMAKE_C_COMPILER_LAUNCHER=${LAUNCHER})
 endif()
-step(${CMAKE_COMMAND} --preset ordalis -B ${WORK} ${launcher})
+if(CXX)
+  list(APPEND flags -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX})
+endif()
+step(${CMAKE_COMMAND} --preset ordalis -B ${WORK} ${flags})
 file(STRINGS ${WORK}/CMakeCache.txt found REGEX "^(SQLite3|CURL|CUPS|Qt6Sql|Qt6PrintSupport)[A-Za-z_]*:")
 if(found)
   message(FATAL_ERROR "the library alone looked for more than Qt: ${found}")
