@@ -916,9 +916,12 @@ void F_XMLCompact::Lbl_AttPass_MouseUp(int button, int, int, int)
     const int next = now == 0 ? 1 : 0;
     if (MsgBox(QStringLiteral("Confermi cambio Status cartella ?"), vb::YesNo | vb::Question, Caption()) ==
         vb::Yes) {
+        IniFile::Watch watch;
         Qor().IniWriteInt(kSec, QStringLiteral("AttPass_") + key, next, kIni);
-        Cn_DirTmp.Execute(QStringLiteral("UPDATE DIRBASE SET flg_tipo_cartella=? WHERE cod_firma=?"),
-                          {next == 0 ? QStringLiteral("E") : QStringLiteral("R"), key.toLongLong()});
+        // The archive follows the settings file only when that took the change.
+        if (SettingsSaved(watch, Caption()))
+            Cn_DirTmp.Execute(QStringLiteral("UPDATE DIRBASE SET flg_tipo_cartella=? WHERE cod_firma=?"),
+                              {next == 0 ? QStringLiteral("E") : QStringLiteral("R"), key.toLongLong()});
     } else {
         Beep();
     }
@@ -955,7 +958,10 @@ void F_XMLCompact::Chk_ToBase_Click()
     } else {
         list = Qor().Replace(list, mark, QStringLiteral("|"));
     }
+    IniFile::Watch watch;
     Qor().IniWrite(kSec, name, list, kIni);
+    // Refused: told, and the box shows again what is stored.
+    if (!SettingsSaved(watch, Caption())) Lst_FoldSub_Click();
 }
 
 // ---------------------------------------------------------------- panels and menus

@@ -295,6 +295,8 @@ void F_XMLCompact::Cmd_Compact_Click()
 
     QDateTime now = appClock().now();
     now = now.addMSecs(-now.time().msec());
+    IniFile::Watch watch;
     Qor().IniWrite(kSec, QStringLiteral("LastCompact"), XML_GeneralDate(now), kIni);
     Qor().IniWriteVar(kSec, QStringLiteral("LastCompact"), now, kIni);
+    SettingsSaved(watch, windowTitle());
 }

@@ -364,8 +364,11 @@ void MDBCompact(const QString& DbPath, const QString& ExeName, const QString& Ap
     lock.reset();
     QFile::remove(temp);
     QFile::remove(backupTemp);
-    if (done)
+    if (done) {
+        IniFile::Watch watch;
         Qor().IniWrite(QStringLiteral("DataShrink"), key, today.toString(QStringLiteral("dd/MM/yyyy")), ini);
+        SettingsSaved(watch, QStringLiteral("MDBCompact: ") + DbPath);
+    }
     F_MSG::unloadInstance();
 }
 

@@ -138,11 +138,14 @@ int main(int argc, char** argv)
     });
 
     const QString ini = QStringLiteral("QOR_PLCR.INI"), sec = QStringLiteral("ParamXML");
-    IniFile::write(ini, sec, QStringLiteral("Pth_0"), full);
-    IniFile::write(ini, sec, QStringLiteral("Pth_1"), half);
-    IniFile::write(ini, sec, QStringLiteral("DirID"), QString::number(MDB_FolderKey(full)));
-    IniFile::write(ini, sec, QStringLiteral("LastCompact"),
-                   QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    if (!IniFile::write(ini, sec, QStringLiteral("Pth_0"), full) ||
+        !IniFile::write(ini, sec, QStringLiteral("Pth_1"), half) ||
+        !IniFile::write(ini, sec, QStringLiteral("DirID"), QString::number(MDB_FolderKey(full))) ||
+        !IniFile::write(ini, sec, QStringLiteral("LastCompact"),
+                        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))) {
+        std::fprintf(stderr, "impostazioni non scritte in %s\n", qPrintable(ini));
+        return 1;
+    }
     F_ZipXML& w = F_ZipXML::instance();
     w.Show();
     w.Cmb_Ord->setCurrentIndex(layout);

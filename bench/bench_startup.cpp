@@ -282,11 +282,13 @@ bool prepare(const QString& root, int count)
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     const QString ini = root + QStringLiteral("win/QOR_PLCR.INI");
     const QString sec = QStringLiteral("ParamXML");
-    IniFile::write(ini, sec, QStringLiteral("LastCompact"), today);
-    IniFile::write(ini, sec, QStringLiteral("Pth_0"), folder);
-    IniFile::write(ini, sec, QStringLiteral("DirID"), QString::number(MDB_FolderKey(folder)));
-    IniFile::write(root + QStringLiteral("win/QOR_CMDB.INI"), QStringLiteral("DataShrink"),
-                   QStringLiteral("Plicora_DIR_TMP"), today);
+    // A setting that does not go in would time another start than the one meant.
+    if (!IniFile::write(ini, sec, QStringLiteral("LastCompact"), today) ||
+        !IniFile::write(ini, sec, QStringLiteral("Pth_0"), folder) ||
+        !IniFile::write(ini, sec, QStringLiteral("DirID"), QString::number(MDB_FolderKey(folder))) ||
+        !IniFile::write(root + QStringLiteral("win/QOR_CMDB.INI"), QStringLiteral("DataShrink"),
+                        QStringLiteral("Plicora_DIR_TMP"), today))
+        return false;
 
     const QStringList paths = benchinv::writeInvoices(folder, count, 6);
     if (paths.isEmpty()) return false;

@@ -104,10 +104,13 @@ int main(int argc, char** argv)
     const double sevenSec = timer.nsecsElapsed() / 1e9;
 
     const QString ini = QStringLiteral("QOR_PLCR.INI"), sec = QStringLiteral("ParamXML");
-    IniFile::write(ini, sec, QStringLiteral("Pth_0"), folder);
-    IniFile::write(ini, sec, QStringLiteral("DirID"), QString::number(Str_CheckSum(folder)));
-    IniFile::write(ini, sec, QStringLiteral("LastCompact"),
-                   QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    if (!IniFile::write(ini, sec, QStringLiteral("Pth_0"), folder) ||
+        !IniFile::write(ini, sec, QStringLiteral("DirID"), QString::number(Str_CheckSum(folder))) ||
+        !IniFile::write(ini, sec, QStringLiteral("LastCompact"),
+                        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))) {
+        std::fprintf(stderr, "impostazioni non scritte in %s\n", qPrintable(ini));
+        return 2;
+    }
     F_ZipXML& w = F_ZipXML::instance();
     w.Show();
     w.Cmb_Ord->setCurrentIndex(0);

@@ -332,13 +332,16 @@ void ProprietaTxt::codeStep()
     const bool tb = Chk_TBar->isChecked();
     const bool sb = Chk_SBar->isChecked();
     const int kind = Qor().OptionIndex(Opt_Key);
-    // The settings are kept before the name is checked; a failed write stops nothing.
+    // The settings are kept before the name is checked; a failed write is told and
+    // stops nothing (the code does not depend on it).
+    IniFile::Watch watch;
     IniFile::write(kIni, kSection, QStringLiteral("TipKey"), QString::number(kind));
     const QString k = kindName(kind);
     if (!k.isEmpty()) {
         IniFile::write(kIni, kSection, QStringLiteral("Tabella") + k, Txt_Tabella->text());
         IniFile::write(kIni, kSection, QStringLiteral("Campo") + k, Txt_Campo->text());
     }
+    SettingsSaved(watch, QStringLiteral("Txt_"));
     if (nameRefused()) return;
     showCode(GenTxtCode(Txt_Nome->text(), Txt_Tabella->text(), Txt_Campo->text(), txtMaxLength->text(), kind,
                         Chk_IsKey->isChecked(), Chk_Zeroes->isChecked(), tb, sb));

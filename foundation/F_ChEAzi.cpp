@@ -159,8 +159,10 @@ void F_ChEAzi::Lst_Azi_DblClick()
         Beep();
         return;
     }
+    IniFile::Watch watch;
     Qor().IniWrite(QStringLiteral("AMBIENTE"), QStringLiteral("Codice Azienda"), code,
                    QStringLiteral("QOR_PLCR.INI"));
+    if (!SettingsSaved(watch, windowTitle())) return;
     AziOpen(code);
     Unload();
 }

@@ -264,9 +264,11 @@ void F_Fold::Cmd_OK_Click()
     fdFold_ = dirPath_;
     fdFile_ = Qor().PathSlash(dirPath_) + fileName;
     // Linux paths are case-sensitive and may hold blanks: the mount root is stored as it is.
+    IniFile::Watch watch;
     Qor().IniWrite(QStringLiteral("Fold_Drive"), key_, DrivePart(fdDriv_), kIni);
     Qor().IniWrite(QStringLiteral("Fold_Folders"), key_, fdFold_, kIni);
     Qor().IniWrite(QStringLiteral("Fold_File"), key_, fdFile_, kIni);
+    if (!SettingsSaved(watch, windowTitle())) return;
     setModalResult(Accepted);
     Unload();
 }

@@ -150,9 +150,11 @@ void F_SQLAccess::Form_Activate()
 void F_SQLAccess::Cmd_Save_Click()
 {
     isQuit_ = false;
+    IniFile::Watch watch;
     Qor().IniWrite(kLogin, QStringLiteral("Server"), Txt_Server.Text(), kMarvo);
     Qor().IniWrite(kLogin, QStringLiteral("UserId"), Txt_User.Text(), kMarvo);
     Qor().IniWrite(kLogin, QStringLiteral("UserPwd"), Txt_Pwd.Text(), kMarvo);
+    if (!SettingsSaved(watch, windowTitle())) return;
     hide();
 }
 

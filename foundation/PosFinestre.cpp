@@ -2,6 +2,7 @@
 
 #include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
+#include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "qor/Cl_QOR.h"
 
@@ -388,6 +389,8 @@ void PosFinestre_Save(QWidget* form, const QString& section, const QString& keyS
     const QString name = form->objectName();
     const QString key = name + keySuffix + QStringLiteral("_Size");
     const Qt::WindowStates st = form->windowState();
+    // A place the file refuses is told; the window still closes (it is only its place).
+    IniFile::Watch watch;
 
     if (st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
         // Only the state changes: the normal window's place stays what it was.
@@ -411,4 +414,5 @@ void PosFinestre_Save(QWidget* form, const QString& section, const QString& keyS
         if (!q.IniRead(sect, old, QString(), SettingsFile).isEmpty())
             q.IniWrite(sect, old, QString(), SettingsFile);
     }
+    SettingsSaved(watch, form->windowTitle());
 }

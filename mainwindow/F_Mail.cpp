@@ -4,12 +4,11 @@
 #include "foundation/PosFinestre.h"
 #include "foundation/Proc_Qor.h"
 #include "platform/Dialogs.h"
-#include "platform/Folders.h"
+#include "platform/OneLine.h"
 #include "qor/Cl_QOR.h"
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFile>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -94,6 +93,7 @@ void F_Mail::buildControls()
     auto* f0 = new QGridLayout(tab0);
     Txt_Answer = new QLineEdit(tab0);
     Txt_Answer->setObjectName(QStringLiteral("Txt_Answer"));
+    OneLine_Install(Txt_Answer);
     Txt_MailMitt =
         TxtCtl::create(QStringLiteral("Txt_MailMitt"), tab0, QStringLiteral("Posta di chi Invia"), true);
     Chk_Copy = ChkCtl::create(QStringLiteral("Chk_Copy"), tab0, QStringLiteral("Copia al Mittente"),
@@ -105,6 +105,7 @@ void F_Mail::buildControls()
     Lbl_Obj->setToolTip(QStringLiteral("Click-Dx per Oggetto Standard"));
     Txt_Oggetto = new QLineEdit(tab0);
     Txt_Oggetto->setObjectName(QStringLiteral("Txt_Oggetto"));
+    OneLine_Install(Txt_Oggetto);
     Lbl_Text = label(QStringLiteral("Lbl_Text"), QStringLiteral("Testo Standard :"), tab0);
     Lbl_Text->setToolTip(QStringLiteral("Click-Dx per Testo Standard"));
     Txt_TxtStd = new QPlainTextEdit(tab0);
@@ -334,6 +335,9 @@ void F_Mail::Cmd_OK_Click()
     const QString mode = opt == 1   ? QStringLiteral("CDO")
                          : opt == 2 ? QStringLiteral("OUTLOOK")
                                     : QStringLiteral("MAPI");
+    // A setting the file refuses is told and the window stays open with what was typed,
+    // so the next mail never goes with the old value unknown to the user.
+    IniFile::Watch watch;
     q.IniWrite(kMail, QStringLiteral("Mode"), mode, kIni);
     q.IniWrite(kMail, QStringLiteral("Indir"), Txt_Answer->text(), kIni);
     q.IniWrite(kMail, QStringLiteral("Mittente"), Txt_MailMitt.Text(), kIni);
@@ -350,8 +354,7 @@ void F_Mail::Cmd_OK_Click()
     q.IniWriteInt(kMail, QStringLiteral("Auth"), Chk_Auth.Value(), kIni);
     q.IniWrite(kMail, QStringLiteral("User"), Txt_Sender.Text().trimmed(), kIni);
     q.IniWrite(kMail, QStringLiteral("Passwd"), q.ToHex(q.PwdEncode(Txt_Pwd.Text().trimmed())), kIni);
-    // The file holds the password's stored form: the owner's only.
-    QFile::setPermissions(Folders::resolveIniPath(kIni), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!SettingsSaved(watch, windowTitle())) return;
     setModalResult(Accepted);
     Unload();
 }

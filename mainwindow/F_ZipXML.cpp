@@ -760,8 +760,9 @@ void F_ZipXML::Form_KeyPress(int keyAscii)
     if (keyAscii == 13 || keyAscii == 14) Beep();
 }
 
-void F_ZipXML::Form_Unload(int&)
+void F_ZipXML::Form_Unload(int& cancel)
 {
+    IniFile::Watch watch;
     const QString dirZip = Txt_DirZIP.Text().trimmed();
     Qor().IniWrite(kSec, QStringLiteral("DirZIP"), dirZip, kIni);
     Qor().IniWriteVar(kSec, QStringLiteral("DirZIP"), dirZip, kIni);
@@ -783,6 +784,10 @@ void F_ZipXML::Form_Unload(int&)
             Qor().IniWrite(kSec, k, QString(), kIni);
             Qor().IniWriteVar(kSec, k, QString(), kIni);
         }
+    }
+    if (!SettingsSaved(watch, windowTitle(), true)) {
+        cancel = 1;
+        return;
     }
     PosFinestre_Save(this);
     TaskKill();

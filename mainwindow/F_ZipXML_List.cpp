@@ -137,9 +137,11 @@ void F_ZipXML::Cmd_ListNew_MouseUp(int button, int, int, int)
     QString text = Qor().IniRead(kSec, QStringLiteral("LastDate"), kFirstDate, kIni);
     text = dialogs().inputBox(QStringLiteral("Data Inizio lettura :\r\n\r\n( Formato : gg/mm/aaaa )\r\n"),
                               QStringLiteral("Inizio lettura Files"), text);
-    if (isDate(text))
+    if (isDate(text)) {
+        IniFile::Watch watch;
         Qor().IniWrite(kSec, QStringLiteral("LastDate"), text, kIni);
-    else
+        SettingsSaved(watch, windowTitle());
+    } else
         text = kFirstDate;
     D_FullFrom = Qor().TextToDate(text.trimmed(), QDateTime(QDate(2019, 1, 1), QTime(0, 0)));
     B_FullList = true;

@@ -256,7 +256,9 @@ bool F_ZipXML::SendEmail(QString strSender, QString strRecipient, QString strSub
                    vb::OKOnly | vb::Critical, QStringLiteral("M_MV.SendEmail"));
             Beep();
             password.clear();
+            IniFile::Watch watch;
             Qor().IniWrite(kMail, QStringLiteral("Passwd"), QString(), kIni);
+            SettingsSaved(watch, QStringLiteral("M_MV.SendEmail"));
         }
         label = QStringLiteral("LOAD_PR-INI:UseSSL");
         const int useSsl = Qor().IniReadInt(kMail, QStringLiteral("UseSSL"), 0, kIni);

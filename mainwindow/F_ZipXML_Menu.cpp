@@ -82,8 +82,10 @@ void F_ZipXML::M_Info_Click()
 void F_ZipXML::Opt_AttPas_Click(int index)
 {
     const QString key = QString::number(MDB_FolderKey(Cmb_FoldXML->currentText()));
+    IniFile::Watch watch;
     Qor().IniWriteInt(kSec, QStringLiteral("AttPass_") + key, index, kIni);
     Qor().IniWriteLng(kSec, QStringLiteral("AttPass_") + key, index, kIni);
+    SettingsSaved(watch, windowTitle());
 }
 
 void F_ZipXML::Txt_GotFocus(const TxtCtl& field)
@@ -117,6 +119,8 @@ void F_ZipXML::Txt_Rif_LostFocus()
         Txt_Rif.setText(clean);
         QCoreApplication::processEvents();
     }
+    IniFile::Watch watch;
     Qor().IniWrite(kSec, QStringLiteral("Rif_") + key, clean, kIni);
     Qor().IniWriteVar(kSec, QStringLiteral("Rif_") + key, clean, kIni);
+    SettingsSaved(watch, windowTitle());
 }

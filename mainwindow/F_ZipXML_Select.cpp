@@ -252,5 +252,7 @@ void F_ZipXML::Cmd_ViewXML_MouseUp(int button, int, int, int)
         Beep();
         return;
     }
+    IniFile::Watch watch;
     Qor().IniWrite(kSec, QStringLiteral("XMLViewer"), chosen, kIni);
+    SettingsSaved(watch, windowTitle());
 }

@@ -278,7 +278,8 @@ void F_ZipXML::Lbl_LastDo_MouseUp(int button, int, int, int)
     }
     if (MsgBox(QStringLiteral("Confermi nuova data :") + kCrLf + kCrLf + typed, vb::YesNo | vb::Question,
                windowTitle()) == vb::Yes) {
+        IniFile::Watch watch;
         Qor().IniWrite(kSec, QStringLiteral("LastZIP_") + key, typed, kIni);
-        Lbl_LastDo->setText(typed);
+        if (SettingsSaved(watch, windowTitle())) Lbl_LastDo->setText(typed);
     }
 }

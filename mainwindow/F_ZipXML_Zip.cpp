@@ -369,8 +369,10 @@ void F_ZipXML::Cmd_ZipSel_Click()
             if (stamped && !(shownDate.isValid() && zipDate.isValid() && shownDate.date() > zipDate)) {
                 Lbl_LastDo->setText(dateText);
                 const QString key = QStringLiteral("LastZIP_") + QString::number(folderKey);
+                IniFile::Watch watch;
                 Qor().IniWrite(kSec, key, Lbl_LastDo->text(), kIni);
                 Qor().IniWriteVar(kSec, key, Lbl_LastDo->text(), kIni);
+                SettingsSaved(watch, windowTitle());
             }
             if (cn.State() == ado::adStateOpen) cn.Close();
             Cmd_ListNew_Click();

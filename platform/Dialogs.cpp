@@ -1,11 +1,14 @@
 #include "Dialogs.h"
 
+#include "OneLine.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -146,7 +149,10 @@ class QtDialogService final : public DialogService
         QPointer<QInputDialog> box = new QInputDialog(dialogParent());
         box->setWindowTitle(title);
         box->setLabelText(prompt);
+        box->setInputMode(QInputDialog::TextInput);
         box->setTextValue(def);
+        // The answer is one line, whatever is pasted into it.
+        if (auto* line = box->findChild<QLineEdit*>()) OneLine_Install(line);
         keepTitleWhole(box);
         const bool ok = box->exec() == QDialog::Accepted;
         if (!box) return {};
@@ -199,6 +205,19 @@ DialogService& dialogs()
 void setProgramActiveWindow(QWidget* window)
 {
     programActive() = window;
+}
+
+bool SettingsSaved(IniFile::Watch& watch, const QString& title, bool closing)
+{
+    if (watch.defers()) return true;
+    const QStringList failures = watch.take();
+    if (failures.isEmpty()) return true;
+    const QString what = QStringLiteral("Impostazioni NON salvate !!\r\n\r\n") + failures.join(QStringLiteral("\r\n"));
+    if (closing)
+        return MsgBox(what + QStringLiteral("\r\n\r\nChiudo comunque la finestra, perdendo le impostazioni ?"),
+                      vb::YesNo | vb::Exclamation | vb::DefaultButton2, title) == vb::Yes;
+    MsgBox(what + QStringLiteral("\r\n\r\nCorreggere il dato o il file e riprovare."), vb::Critical, title);
+    return false;
 }
 
 void setDialogService(std::unique_ptr<DialogService> d)

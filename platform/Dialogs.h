@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/IniFile.h"
 #include "platform/Shared.h"
 #include <QColor>
 #include <QFont>
@@ -63,6 +64,13 @@ inline void Beep()
     dialogs().beep();
 }
 
+// True when every settings write the watch saw went in; otherwise tells the user which
+// settings were not saved and why (a message box with the given title) and answers false,
+// so the window that saves them can stay open. A window that is closing asks instead
+// whether to close all the same (answered false for No: the window stays). A watch inside
+// one not yet looked at answers true: the enclosing one tells its failures.
+bool SettingsSaved(IniFile::Watch& watch, const QString& title, bool closing = false);
+
 } // namespace Plicora
 
 namespace vb = Plicora::vb;
@@ -72,3 +80,4 @@ using Plicora::setDialogService;
 using Plicora::setProgramActiveWindow;
 using Plicora::MsgBox;
 using Plicora::Beep;
+using Plicora::SettingsSaved;

@@ -15,6 +15,17 @@ namespace Plicora PLICORA_SHARED {
 namespace
 {
 
+// The watches of the calling thread, innermost last: a refused write is noted in the
+// innermost one.
+thread_local QList<IniFile::Watch*> watches;
+
+bool refused(const QString& path, const QString& section, const QString& key, const QString& why)
+{
+    if (!watches.isEmpty())
+        watches.back()->note(path, section, key, why);
+    return false;
+}
+
 struct Doc {
     QStringList lines;
 };
@@ -142,17 +153,26 @@ int insertPoint(const Doc& d, int begin, int end)
     return at;
 }
 
-bool modify(const QString& file, const std::function<bool(Doc&)>& change)
+bool othersMayRead(const QString& path)
+{
+    return QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther);
+}
+
+bool modify(const QString& file, const QString& section, const QString& key,
+            const std::function<bool(Doc&)>& change)
 {
     const QString path = Folders::resolveIniPath(file);
     QLockFile lock(path + QStringLiteral(".lck"));
     lock.setStaleLockTime(10000);
-    if (!lock.tryLock(10000)) return false;
+    if (!lock.tryLock(10000)) return refused(path, section, key, QStringLiteral("file bloccato da un altro programma"));
     bool ok = false;
     Doc d = load(path, &ok);
-    if (!ok) return false;
-    if (!change(d)) return true; // nothing to change
-    return save(path, d);
+    if (!ok) return refused(path, section, key, QStringLiteral("file non leggibile"));
+    // A password file left open to others (by an older install) is closed at any write,
+    // even one that changes nothing.
+    if (!change(d) && !(holdsPassword(d) && othersMayRead(path))) return true;
+    return save(path, d) || refused(path, section, key, QStringLiteral("file non scrivibile"));
 }
 
 bool hasLineBreak(const QString& text)
@@ -162,14 +182,25 @@ bool hasLineBreak(const QString& text)
 
 // Names and values that would write lines or headers of their own are refused: a value
 // "x\n[MailXML]\n..." must never plant a section. Callers keep line breaks as "§".
+// A name is also refused when its line could never be found again: blanks around it
+// are trimmed on reading, a key line starting with ";" is a comment and one starting
+// with "[" may be a header. Readers apply the same rules, so what one side refuses the
+// other never finds.
 bool sectionOk(const QString& section)
 {
-    return !hasLineBreak(section) && !section.contains(QLatin1Char(']'));
+    return !hasLineBreak(section) && !section.contains(QLatin1Char(']')) && section == section.trimmed();
 }
 
 bool keyOk(const QString& key)
 {
-    return !hasLineBreak(key) && !key.contains(QLatin1Char('='));
+    return !key.isEmpty() && !hasLineBreak(key) && !key.contains(QLatin1Char('=')) && key == key.trimmed() &&
+           !key.startsWith(QLatin1Char(';')) && !key.startsWith(QLatin1Char('['));
+}
+
+bool namesOk(const QString& path, const QString& section, const QString& key)
+{
+    if (sectionOk(section) && keyOk(key)) return true;
+    return refused(path, section, key, QStringLiteral("nome non valido"));
 }
 
 } // namespace
@@ -179,6 +210,7 @@ namespace IniFile
 
 QString read(const QString& file, const QString& section, const QString& key, const QString& def)
 {
+    if (!sectionOk(section) || !keyOk(key)) return def;
     const Doc d = load(Folders::resolveIniPath(file));
     int b, e;
     if (!findSection(d, section, b, e)) return def;
@@ -188,6 +220,7 @@ QString read(const QString& file, const QString& section, const QString& key, co
 
 bool hasKey(const QString& file, const QString& section, const QString& key)
 {
+    if (!sectionOk(section) || !keyOk(key)) return false;
     const Doc d = load(Folders::resolveIniPath(file));
     int b, e;
     return findSection(d, section, b, e) && findKey(d, b, e, key) >= 0;
@@ -209,8 +242,9 @@ int readInt(const QString& file, const QString& section, const QString& key, int
 
 QStringList readSection(const QString& file, const QString& section)
 {
-    const Doc d = load(Folders::resolveIniPath(file));
     QStringList out;
+    if (!sectionOk(section)) return out;
+    const Doc d = load(Folders::resolveIniPath(file));
     int b, e;
     if (!findSection(d, section, b, e)) return out;
     for (int i = b + 1; i < e; ++i) {
@@ -222,8 +256,9 @@ QStringList readSection(const QString& file, const QString& section)
 
 QStringList keys(const QString& file, const QString& section)
 {
-    const Doc d = load(Folders::resolveIniPath(file));
     QStringList out;
+    if (!sectionOk(section)) return out;
+    const Doc d = load(Folders::resolveIniPath(file));
     int b, e;
     if (!findSection(d, section, b, e)) return out;
     for (int i = b + 1; i < e; ++i) {
@@ -244,8 +279,10 @@ QStringList sections(const QString& file)
 
 bool write(const QString& file, const QString& section, const QString& key, const QString& value)
 {
-    if (!sectionOk(section) || !keyOk(key) || hasLineBreak(value)) return false;
-    return modify(file, [&](Doc& d) {
+    const QString path = Folders::resolveIniPath(file);
+    if (!namesOk(path, section, key)) return false;
+    if (hasLineBreak(value)) return refused(path, section, key, QStringLiteral("il testo va a capo"));
+    return modify(file, section, key, [&](Doc& d) {
         const QString line = key + QLatin1Char('=') + value;
         int b, e;
         if (!findSection(d, section, b, e)) {
@@ -265,8 +302,8 @@ bool write(const QString& file, const QString& section, const QString& key, cons
 
 bool removeKey(const QString& file, const QString& section, const QString& key)
 {
-    if (!sectionOk(section) || !keyOk(key)) return false;
-    return modify(file, [&](Doc& d) {
+    if (!namesOk(Folders::resolveIniPath(file), section, key)) return false;
+    return modify(file, section, key, [&](Doc& d) {
         int b, e;
         if (!findSection(d, section, b, e)) return false;
         const int k = findKey(d, b, e, key);
@@ -278,8 +315,9 @@ bool removeKey(const QString& file, const QString& section, const QString& key)
 
 bool removeSection(const QString& file, const QString& section)
 {
-    if (!sectionOk(section)) return false;
-    return modify(file, [&](Doc& d) {
+    const QString path = Folders::resolveIniPath(file);
+    if (!sectionOk(section)) return refused(path, section, QString(), QStringLiteral("nome non valido"));
+    return modify(file, section, QString(), [&](Doc& d) {
         int b, e;
         if (!findSection(d, section, b, e)) return false;
         d.lines.erase(d.lines.begin() + b, d.lines.begin() + e);
@@ -289,10 +327,17 @@ bool removeSection(const QString& file, const QString& section)
 
 bool writeSection(const QString& file, const QString& section, const QStringList& lines)
 {
-    if (!sectionOk(section)) return false;
-    for (const QString& l : lines)
-        if (hasLineBreak(l) || l.trimmed().startsWith(QLatin1Char('['))) return false;
-    return modify(file, [&](Doc& d) {
+    const QString path = Folders::resolveIniPath(file);
+    if (!sectionOk(section)) return refused(path, section, QString(), QStringLiteral("nome non valido"));
+    for (const QString& l : lines) {
+        // Each line must come back as the key it names.
+        const QString t = l.trimmed();
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        const QString k = eq < 0 ? QString() : t.left(eq).trimmed();
+        if (hasLineBreak(l) || t.startsWith(QLatin1Char('[')) || (eq >= 0 && !keyOk(k)))
+            return refused(path, section, k, QStringLiteral("riga non valida"));
+    }
+    return modify(file, section, QString(), [&](Doc& d) {
         int b, e;
         if (!findSection(d, section, b, e)) {
             d.lines << QLatin1Char('[') + section + QLatin1Char(']');
@@ -305,6 +350,64 @@ bool writeSection(const QString& file, const QString& section, const QStringList
             d.lines.insert(b + 1 + i, lines[i]);
         return true;
     });
+}
+
+Watch::Watch() : outer_(watches.isEmpty() ? nullptr : watches.back())
+{
+    watches.append(this);
+}
+
+Watch::~Watch()
+{
+    watches.removeOne(this);
+    if (defers()) outer_->failures_ += failures_;
+}
+
+bool Watch::defers() const
+{
+    return outer_ && !outer_->taken_;
+}
+
+QStringList Watch::take()
+{
+    const QStringList out = failures();
+    failures_.clear();
+    taken_ = true;
+    return out;
+}
+
+void Watch::note(const QString& file, const QString& section, const QString& key, const QString& why)
+{
+    failures_.append({file, section, key, why});
+}
+
+QStringList Watch::failures() const
+{
+    // "File : path" once, then "[section] key, key : why" for the keys refused alike.
+    QStringList out;
+    QString file;
+    for (qsizetype i = 0; i < failures_.size(); ++i) {
+        const Failure& f = failures_[i];
+        bool seen = false;
+        for (qsizetype j = 0; j < i && !seen; ++j)
+            seen = failures_[j].file == f.file && failures_[j].section == f.section && failures_[j].why == f.why;
+        if (seen) continue;
+        if (f.file != file) {
+            file = f.file;
+            out << QStringLiteral("File : ") + file;
+        }
+        QStringList keys;
+        for (qsizetype j = i; j < failures_.size(); ++j) {
+            const Failure& g = failures_[j];
+            if (g.file == f.file && g.section == f.section && g.why == f.why && !g.key.isEmpty() &&
+                !keys.contains(g.key))
+                keys << g.key;
+        }
+        out << QLatin1Char('[') + f.section + QStringLiteral("] ") +
+                   (keys.isEmpty() ? QString() : keys.join(QStringLiteral(", ")) + QLatin1Char(' ')) +
+                   QStringLiteral(": ") + f.why;
+    }
+    return out;
 }
 
 } // namespace IniFile

@@ -31,13 +31,46 @@ QStringList sections(const QString& file);
 
 // Every write below answers false and changes nothing when the file exists but cannot be
 // read, when it cannot be written (old file kept), or for a section, key or value holding
-// CR or LF, a section holding "]" or a key holding "=" (they would write lines of their own).
+// CR or LF, a section holding "]" or a key holding "=" (they would write lines of their own),
+// a name with blanks around it, an empty key or a key starting with ";" or "[" (it could
+// never be found again). The readers above find nothing under such a name.
+// A file holding a password key is made its owner's alone at every write, changed or not.
 // Creates or replaces the key.
 bool write(const QString& file, const QString& section, const QString& key, const QString& value);
 bool removeKey(const QString& file, const QString& section, const QString& key);
 bool removeSection(const QString& file, const QString& section);
 // Replaces the whole content of a section with the given "key=value" lines (WritePrivateProfileSection).
 bool writeSection(const QString& file, const QString& section, const QStringList& lines);
+
+// Collects the writes refused while it lives (the innermost watch of the thread gets
+// them), so a window that saves its settings can tell the user and stay open:
+//     IniFile::Watch watch;
+//     ...writes...
+//     if (!SettingsSaved(watch, windowTitle())) return;   // platform/Dialogs.h
+class Watch
+{
+  public:
+    Watch();
+    ~Watch();
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+    void note(const QString& file, const QString& section, const QString& key, const QString& why);
+    // The refused writes as lines to show: "File : path", then "[section] key, key : why".
+    QStringList failures() const;
+    // True while an enclosing watch has not been looked at yet: this one's failures go to
+    // it when this one ends, so a window closing tells its own and its helpers' at once.
+    bool defers() const;
+    // The failures to show now; the watch counts as looked at.
+    QStringList take();
+
+  private:
+    Watch* outer_ = nullptr;
+    bool taken_ = false;
+    struct Failure {
+        QString file, section, key, why;
+    };
+    QList<Failure> failures_;
+};
 
 } // namespace IniFile
 

@@ -299,9 +299,10 @@ void FPP_::Form_KeyDown(int keyCode, int)
     Cmd_PRT_Click();
 }
 
-void FPP_::Form_Unload(int&)
+void FPP_::Form_Unload(int& cancel)
 {
     const QString section = windowTitle();
+    IniFile::Watch watch;
     G_IniRet = IniFile::write(kIni, section, QStringLiteral("Dest"),
                               Opt_PRT[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"))
                    ? 1
@@ -310,4 +311,5 @@ void FPP_::Form_Unload(int&)
                               QLatin1Char(' ') + QString::number(Chk_View->isChecked() ? 1 : 0))
                    ? 1
                    : 0;
+    if (!SettingsSaved(watch, windowTitle(), true)) cancel = 1;
 }

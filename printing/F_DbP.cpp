@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FixedFont.h"
 #include "platform/IniFile.h"
+#include "platform/OneLine.h"
 #include "platform/TextCodec.h"
 #include "platform/printers/PrinterObject.h"
 #include "printing/PRT_Stampa.h"
@@ -129,8 +130,10 @@ F_DbP::F_DbP()
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
-    for (QLineEdit* e : {Txt_Dir, Txt_FIL})
+    for (QLineEdit* e : {Txt_Dir, Txt_FIL}) {
         FocusColour_Install(e);
+        OneLine_Install(e);
+    }
 
     connect(Cmd_Fil, &QPushButton::clicked, this,
             [this] { Guard(QStringLiteral("Cmd_Fil_Click"), [this] { Cmd_Fil_Click(); }); });
@@ -176,14 +179,16 @@ void F_DbP::Form_Load()
     Cmd_View->setToolTip(kTip + viewer_);
 }
 
-void F_DbP::Form_Unload(int&)
+void F_DbP::Form_Unload(int& cancel)
 {
+    IniFile::Watch watch;
     PosFinestre_Save(this);
     IniFile::write(kIni, kSec, QStringLiteral("Directory"), Txt_Dir->text());
     IniFile::write(kIni, kSec, QStringLiteral("UltimoFile"), Txt_FIL->text());
     IniFile::write(kIni, kSec, QStringLiteral("Estensione"), Txt_Ext->text());
     Qor().IniWrite(kSec, QStringLiteral("ExtCmb"), Cmb_Ext->currentText().trimmed(), kIni);
     IniFile::write(kIni, kSec, QStringLiteral("PgmVisualizzatore"), viewer_);
+    if (!SettingsSaved(watch, windowTitle(), true)) cancel = 1;
 }
 
 void F_DbP::Form_KeyDown(int keyCode, int)
@@ -310,7 +315,9 @@ void F_DbP::Cmd_Edit_Click()
     viewer_ = file;
     setViewerTip(Cmd_View);
     if (Qor().FileExists(file)) {
+        IniFile::Watch watch;
         IniFile::write(kIni, kSec, QStringLiteral("PgmVisualizzatore"), viewer_);
+        SettingsSaved(watch, windowTitle());
         G_PgmVisualizzatore = viewer_;
     }
 }

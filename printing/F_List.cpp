@@ -8,6 +8,7 @@
 #include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
+#include "platform/OneLine.h"
 #include "printing/F_DbP.h"
 #include "qor/Cl_QOR.h"
 
@@ -195,6 +196,7 @@ F_List::F_List()
     }
     Txt_Cerca = new QLineEdit(Frm_But);
     Txt_Cerca->setObjectName(QStringLiteral("Txt_Cerca"));
+    OneLine_Install(Txt_Cerca);
     Txt_Cerca->setToolTip(QStringLiteral("Inserire il testo da cercare."));
     Txt_Cerca->setMaxLength(254);
     Txt_Cerca->installEventFilter(this);
@@ -724,8 +726,10 @@ bool F_List::eventFilter(QObject* watched, QEvent* event)
 void F_List::Form_Unload(int&)
 {
     if (!G_NomeLista.trimmed().isEmpty()) {
+        IniFile::Watch watch;
         List_SavePos(this, G_NomeLista);
         Qor().IniWrite(QStringLiteral("PosHelp"), G_NomeLista + QStringLiteral("C"), Txt_Cerca->text(), kIni);
+        SettingsSaved(watch, windowTitle());
     }
     Lst_Lista->Clear();
 }

@@ -8,6 +8,7 @@
 #include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/OneLine.h"
 #include "platform/TextCodec.h"
 #include "platform/printers/PrinterCatalog.h"
 #include "printing/GeneraPrtINI.h"
@@ -93,6 +94,7 @@ FormPRT::FormPRT()
         auto* e = Placed<QLineEdit>(this, name, text, r);
         e->setReadOnly(locked);
         FocusColour_Install(e);
+        OneLine_Install(e);
         return e;
     };
     auto check = [this](const char* name, const QString& text, const QRect& r) {
@@ -352,11 +354,13 @@ void FormPRT::Cmd_OK_Click()
 {
     const QString section = Cmb_Prt->currentText();
     // Nothing listed: a section named "" would be listed as a printer next time.
+    IniFile::Watch watch;
     if (!section.isEmpty()) {
         writeFields(section);
         if (prtRead(kDefault, QStringLiteral("Printer")) == section) writeFields(kDefault);
         Qor().IniWrite(QStringLiteral("PrtOut"), QStringLiteral("Choosed"), section, QStringLiteral("QOR_PLCR.INI"));
     }
+    if (!SettingsSaved(watch, windowTitle())) return;
     setModalResult(Accepted);
     Unload();
 }
@@ -370,12 +374,15 @@ void FormPRT::Cmd_SetDef_Click()
 {
     const QString selected = Cmb_Prt->currentText();
     if (selected.isEmpty()) return;
+    IniFile::Watch watch;
     IniFile::write(kPrt, kDefault, QStringLiteral("Printer"), selected);
+    if (!SettingsSaved(watch, windowTitle())) return;
     defaultName_ = selected;
     Cmd_SetDef->setEnabled(false);
     Lbl_Prt->setText(selected.trimmed());
     writeFields(kDefault);
     writeFields(Lbl_Prt->text());
+    SettingsSaved(watch, windowTitle());
     PRT_InitPrinter(Lbl_Prt->text());
 }
 

@@ -1,6 +1,7 @@
 #include "printing/GeneraPrtINI.h"
 
 #include "foundation/StartSettings.h"
+#include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/printers/PrinterCatalog.h"
 
@@ -53,6 +54,7 @@ int PrtSnapColumns(double columns)
 void GeneraPrtINI(bool onlyNew)
 {
     PrinterCatalog& catalog = printerCatalog();
+    IniFile::Watch watch;
     if (!onlyNew) {
         IniFile::write(PrtIni, QStringLiteral("System"), QStringLiteral("Printer"), G_DefPrinter);
         const std::optional<PrinterInfo> cur = catalog.current();
@@ -71,4 +73,5 @@ void GeneraPrtINI(bool onlyNew)
                                           QString::number(PrtSnapColumns(columns)),
                                           QString::number(p.colorMode)));
     }
+    SettingsSaved(watch, QStringLiteral("GeneraPrtINI"));
 }

@@ -1,6 +1,7 @@
 #include "printing/PRT_InitPrinter.h"
 
 #include "foundation/ModRegistro.h"
+#include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/printers/PrinterCatalog.h"
@@ -9,10 +10,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
 #include <limits>
+
+#include <unistd.h>
 
 T_PrtSet G_PrtSet;
 
@@ -122,18 +126,22 @@ void readSection(T_PrtSet& r, const QString& section)
     toSingle(read("FontSCSiz", QStringLiteral("6")), r.FontSCSiz);
 }
 
+// The user's temporary folder when it is the user's own; a shared one (the system's /tmp,
+// which the registry names by default) would let another user plant or read the log
+// under its fixed name, so the log then goes to the program folder, the user's own.
 QString logFolder()
 {
     const QString temp = Reg_SysFolder(2, true);
-    // A temporary folder the registry does not name still gets the log somewhere sound.
-    return temp.size() > 1 ? temp : Folders::tempDir();
+    const QFileInfo fi(temp);
+    const bool own = temp.size() > 1 && fi.isDir() && fi.ownerId() == ::geteuid() &&
+                     !(fi.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    return own ? temp : Folders::appDir();
 }
 
 void writeLog(const QString& nome, const T_PrtSet& r, const QString& section)
 {
-    // The temporary folder may be shared: the old name is removed (a link goes, not what
-    // it points at) and the log made anew. A name another user holds, or one put back in
-    // between, makes the open fail rather than write through it.
+    // The old name is removed (a link goes, not what it points at) and the log made anew.
+    // A name put back in between makes the open fail rather than write through it.
     const QString path = logFolder() + QStringLiteral("prt-ini.log");
     QFile::remove(path);
     QFile f(path);
@@ -247,6 +255,7 @@ T_PrtSet PRT_InitPrinter(const QString& nome)
     }
 
     const QString section = q.FixStr(r.DeviceName) + QLatin1Char(',') + q.FixStr(r.Port);
+    IniFile::Watch watch;
     if (IniFile::readSection(PrtIni, section).isEmpty()) {
         QStringList lines;
         for (const KeyDefault& kd : NewSection)
@@ -257,5 +266,6 @@ T_PrtSet PRT_InitPrinter(const QString& nome)
     G_PrtMaxRow = PRT_Rows16(double(r.Lunghezza) - r.Bottom - r.Top);
     writeLog(nome, r, section);
     writeDefault(r);
+    SettingsSaved(watch, QStringLiteral("PRT_InitPrinter"));
     return r;
 }

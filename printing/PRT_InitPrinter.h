@@ -52,7 +52,8 @@ extern T_PrtSet G_PrtSet;
 
 // Makes the named printer current and loads its section of "QOR_PRT.INI" into G_PrtSet
 // (the section is created with the defaults when missing), sets G_PrtMaxRow, writes
-// "prt-ini.log" in the temporary folder and copies the values into [Default].
+// "prt-ini.log" in the user's own temporary folder (else the program folder) and copies
+// the values into [Default].
 // nome: "" or "0" for the printer named by [Default] Printer, otherwise "Device,Port"
 // or "Device;Port". A name without device and port takes the system default printer;
 // with no printer installed the defaults are loaded and no section is written.

@@ -105,6 +105,7 @@ void InitVBProc()
     G_PgmVisualizzatore = q.IniRead(ViewerSection, ViewerKey, QString(), SettingsFile);
     if (!G_PgmVisualizzatore.isEmpty() && !q.FileExists(G_PgmVisualizzatore)) G_PgmVisualizzatore.clear();
 
+    IniFile::Watch watch;
     if (G_PgmVisualizzatore.isEmpty()) {
         const QString textPad = findTextPad();
         if (!textPad.isEmpty()) {
@@ -122,6 +123,7 @@ void InitVBProc()
             q.IniWrite(ViewerSection, ViewerKey, G_PgmVisualizzatore, SettingsFile);
         }
     }
+    SettingsSaved(watch, QStringLiteral("InitVBProc"));
 
     G_DefPrinter = defaultPrinterDescription();
 

@@ -908,6 +908,7 @@ void TstPages::txtSettingsKeys()
     type("Txt_Tabella", table);
     type("Txt_Campo", QStringLiteral("cod"));
     const QString t = edit("Txt_Tabella")->text(); // upper-cased on leaving
+    if (unwritable) env_->dialogs().answer(vb::OK); // the settings not kept are told
     click("Cmd_Code");
     QString expected = GenTxtCode(QStringLiteral("Txt_Cli"), t, QStringLiteral("cod"), QStringLiteral("0"), 1,
                                   true, false, false, false);
@@ -919,7 +920,14 @@ void TstPages::txtSettingsKeys()
         click("Opt_Key(1)");
         QCOMPARE(edit("Txt_Tabella")->text(), t);
     }
-    QVERIFY(env_->dialogs().calls.isEmpty());
+    // The code is made all the same; a settings file that refuses the keys is told.
+    const auto& calls = env_->dialogs().calls;
+    QCOMPARE(calls.size(), unwritable ? 1 : 0);
+    if (unwritable) {
+        QCOMPARE(calls[0].icon(), int(vb::Critical));
+        QVERIFY2(calls[0].text.contains(QStringLiteral("[OrdalisTxt] TipKey, TabellaGestalo, CampoGestalo : ")),
+                 qPrintable(calls[0].text));
+    }
 }
 
 // ---------------------------------------------------------------- check page

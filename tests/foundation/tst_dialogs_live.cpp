@@ -7,6 +7,9 @@
 #include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -76,6 +79,7 @@ class TestDialogsLive : public QObject
     void windowDestroyedWhileBoxWaits();
     void boxWhileNoWindowIsActive_data();
     void boxWhileNoWindowIsActive();
+    void inputBoxTakesPastedLineAsOne();
 
   private:
     TestEnv env_;
@@ -192,6 +196,30 @@ void TestDialogsLive::boxWhileNoWindowIsActive()
     QCOMPARE(user.parentSeen, expected);
     if (form) form->Unload();
     QTRY_VERIFY(form.isNull());
+}
+
+// An input box given a copied whole line (a date and its line end) answers the line alone.
+void TestDialogsLive::inputBoxTakesPastedLineAsOne()
+{
+    QString shown;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        auto* line = box ? box->findChild<QLineEdit*>() : nullptr;
+        if (!line) return;
+        poll.stop();
+        QGuiApplication::clipboard()->setText(QStringLiteral("01/03/2026\r\n"));
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        shown = line->text();
+        box->accept();
+    });
+    poll.start(10);
+    const QString answer = dialogs().inputBox(QStringLiteral("Nuova Data Limite :"),
+                                              QStringLiteral("Cambio Data per Elenco XML"),
+                                              QStringLiteral("__/__/____"));
+    QCOMPARE(shown, QStringLiteral("01/03/2026"));
+    QCOMPARE(answer, QStringLiteral("01/03/2026"));
 }
 
 QTEST_MAIN(TestDialogsLive)

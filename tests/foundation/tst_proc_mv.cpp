@@ -531,6 +531,33 @@ class TstProcMv : public QObject
                  quit ? QStringLiteral("<none>") : QStringLiteral("srv01"));
     }
 
+    // "Salva" while the login file cannot be read: told, and the window stays with what was typed.
+    void sqlAccessSaveRefused()
+    {
+        Fixture fx;
+        const QString path = fx.env.winDir() + QStringLiteral("MARVO_Z.INI");
+        fx.env.writeFile(path, "[Login]\r\nServer=old\r\n");
+        F_SQLAccess& w = F_SQLAccess::instance();
+        w.Activate();
+        w.show();
+        w.Txt_Server.setText(QStringLiteral("srvNuovo"));
+        QFile::remove(path);
+        if (TestEnv::unreadableFile(path, "[Login]\r\nServer=old\r\n").isEmpty())
+            QSKIP("no unreadable file can be made here");
+        fx.env.dialogs().answer(vb::OK);
+        w.Cmd_Save_Click();
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.Txt_Server.Text(), QStringLiteral("srvNuovo"));
+        QCOMPARE(fx.env.dialogs().calls.size(), 1);
+        QVERIFY2(fx.env.dialogs().calls[0].text.contains(
+                     QStringLiteral("[Login] Server, UserId, UserPwd : file non leggibile")),
+                 qPrintable(fx.env.dialogs().calls[0].text));
+        QFile::remove(path);
+        w.Cmd_Save_Click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(fx.marvo(QStringLiteral("Server")), QStringLiteral("srvNuovo"));
+    }
+
     void sqlAccessWindow()
     {
         Fixture fx;

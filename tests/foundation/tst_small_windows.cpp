@@ -46,6 +46,7 @@ class TestSmallWindows : public QObject
     void foldCancelKeepsEverything();
     void foldOkStoresChoice_data();
     void foldOkStoresChoice();
+    void foldOkRefusedStaysOpen();
     void foldNewSubfolder_data();
     void foldNewSubfolder();
     void foldDrivesAreMountRoots();
@@ -151,6 +152,36 @@ void TestSmallWindows::foldOkStoresChoice()
         QCOMPARE(f.dirPath(), folder);
         f.Cmd_Quit_Click();
     });
+}
+
+// "OK" while the settings file cannot be read: told, the chooser stays with the folder
+// chosen; once the file is back, "OK" stores it.
+void TestSmallWindows::foldOkRefusedStaysOpen()
+{
+    TestEnv env;
+    const QString folder = env.work() + QStringLiteral("Fatture");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = env.winDir() + kIni;
+    env.writeFile(path, "[Fold_Folders]\r\nPCLR=/\r\n");
+    bool stayed = false;
+    const bool ok = choose(QStringLiteral("PCLR"), [&](F_Fold& f) {
+        f.setDirPath(folder);
+        const QByteArray before = TestEnv::readFile(path);
+        QFile::remove(path);
+        if (TestEnv::unreadableFile(path, before).isEmpty()) QSKIP("no unreadable file can be made here");
+        env.dialogs().answer(vb::OK);
+        f.Cmd_OK_Click();
+        stayed = F_Fold::isLoaded() && f.isVisible() && f.dirPath() == folder;
+        QFile::remove(path);
+        env.writeFile(path, before);
+        f.Cmd_OK_Click();
+    });
+    QVERIFY(stayed);
+    QVERIFY(ok);
+    QCOMPARE(env.dialogs().calls.size(), 1);
+    QCOMPARE(env.dialogs().calls[0].icon(), int(vb::Critical));
+    QVERIFY(env.dialogs().calls[0].text.contains(QStringLiteral("[Fold_Drive] PCLR : file non leggibile")));
+    QCOMPARE(IniFile::read(kIni, QStringLiteral("Fold_Folders"), QStringLiteral("PCLR")), folder);
 }
 
 void TestSmallWindows::foldNewSubfolder_data()

@@ -11,6 +11,7 @@
 #include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -101,6 +102,9 @@ class TestFMail : public QObject
     void clrDati();
     void openedByConfiguraMail();
     void newSettingsFolderIsPrivate();
+    void pastedLineIsOneLine_data();
+    void pastedLineIsOneLine();
+    void refusedSaveKeepsWindowOpen();
 };
 
 void TestFMail::freshFile()
@@ -472,6 +476,91 @@ void TestFMail::newSettingsFolderIsPrivate()
     QCOMPARE(int(QFile::permissions(fresh) & 0x0FFF),
              int(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser));
     qputenv("PLICORA_WINDIR", old);
+}
+
+
+// A copied whole line (the text and its line end) pasted over a field is saved as the
+// line: the old value is never kept behind the user's back.
+void TestFMail::pastedLineIsOneLine_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("address and LF") << "Txt_Answer"
+                                    << "nuovo@studio.it\n"
+                                    << "Indir"
+                                    << "nuovo@studio.it";
+    QTest::newRow("address and CR LF") << "Txt_Answer"
+                                       << "nuovo@studio.it\r\n"
+                                       << "Indir"
+                                       << "nuovo@studio.it";
+    QTest::newRow("subject of two lines") << "Txt_Oggetto"
+                                          << "Fatture marzo\r\naltra riga"
+                                          << "Oggetto"
+                                          << "Fatture marzo";
+    QTest::newRow("subject with a tab") << "Txt_Oggetto"
+                                        << "Fatture\tmarzo\n"
+                                        << "Oggetto"
+                                        << "Fatturemarzo";
+    QTest::newRow("sender, an input control") << "Txt_MailMitt"
+                                              << "ditta@x.it\r\n"
+                                              << "Mittente"
+                                              << "ditta@x.it";
+}
+
+void TestFMail::pastedLineIsOneLine()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, pasted);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    Fixture fx;
+    fx.set(key, QStringLiteral("vecchio@studio.it"));
+    F_Mail& w = fx.open();
+    auto* box = w.findChild<QLineEdit*>(field);
+    if (!box) box = qobject_cast<QLineEdit*>(w.findChild<QWidget*>(field)->focusProxy());
+    QVERIFY(box);
+    QGuiApplication::clipboard()->setText(pasted);
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->text(), stored);
+    w.Cmd_OK_Click();
+    QVERIFY(!F_Mail::isLoaded());
+    QCOMPARE(fx.get(key), stored);
+}
+
+// A save the file refuses is told, and the window stays open with what was typed, so
+// the user can mend the cause and save again.
+void TestFMail::refusedSaveKeepsWindowOpen()
+{
+    Fixture fx;
+    fx.set(QStringLiteral("Oggetto"), QStringLiteral("Vecchio"));
+    F_Mail& w = fx.open();
+    w.Txt_Oggetto->setText(QStringLiteral("Nuovo"));
+    const QByteArray before = TestEnv::readFile(fx.iniPath());
+    QFile::remove(fx.iniPath());
+    if (TestEnv::unreadableFile(fx.iniPath(), before).isEmpty()) QSKIP("no unreadable file can be made here");
+    fx.env.dialogs().calls.clear();
+    w.Cmd_OK_Click();
+    QVERIFY(F_Mail::isLoaded());
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.Txt_Oggetto->text(), QStringLiteral("Nuovo"));
+    const auto& calls = fx.env.dialogs().calls;
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].icon(), int(vb::Critical));
+    QCOMPARE(calls[0].title, F_Mail::Caption());
+    QVERIFY2(calls[0].text.startsWith(QStringLiteral("Impostazioni NON salvate !!")), qPrintable(calls[0].text));
+    QVERIFY2(calls[0].text.contains(QStringLiteral("File : ") + fx.iniPath() +
+                                    QStringLiteral("\r\n[MailXML] Mode, Indir, Mittente, ")),
+             qPrintable(calls[0].text));
+    QVERIFY2(calls[0].text.contains(QStringLiteral(", Passwd : file non leggibile")), qPrintable(calls[0].text));
+    // Cause mended: the next "Salva" goes through and closes.
+    QFile::remove(fx.iniPath());
+    fx.env.writeFile(fx.iniPath(), before);
+    w.Cmd_OK_Click();
+    QVERIFY(!F_Mail::isLoaded());
+    QCOMPARE(fx.get(QStringLiteral("Oggetto")), QStringLiteral("Nuovo"));
 }
 
 QTEST_MAIN(TestFMail)

@@ -27,6 +27,8 @@ class TstIniFile : public QObject
     void unreadableFileNeverRewritten();
     void passwordFilesOwnersAlone_data();
     void passwordFilesOwnersAlone();
+    void namesNeverReadBack_data();
+    void namesNeverReadBack();
 };
 
 void TstIniFile::bareNameLandsInWindowsFolder()
@@ -326,6 +328,12 @@ void TstIniFile::passwordFilesOwnersAlone_data()
     QTest::newRow("file that holds one, another key removed")
         << QByteArray("[Login]\r\nUserPwd=x\r\nOld=1\r\n") << "Old" << 2 << true;
     QTest::newRow("no password") << QByteArray() << "Server" << 0 << false;
+    // A file left open by an older install is closed by a write that changes nothing.
+    QTest::newRow("same password written again")
+        << QByteArray("[Login]\r\nUserPwd=segreta\r\n") << "UserPwd" << 0 << true;
+    QTest::newRow("same value of another key") << QByteArray("[Login]\r\nUserPwd=x\r\nServer=segreta\r\n")
+                                               << "Server" << 0 << true;
+    QTest::newRow("missing key removed") << QByteArray("[Login]\r\nUserPwd=x\r\n") << "Old" << 2 << true;
 }
 
 void TstIniFile::passwordFilesOwnersAlone()
@@ -356,6 +364,63 @@ void TstIniFile::passwordFilesOwnersAlone()
              owners ? QFileDevice::Permissions()
                     : QFileDevice::Permissions(QFileDevice::ReadGroup | QFileDevice::ReadOther));
     QVERIFY(QFile::permissions(path) & QFileDevice::ReadOwner);
+}
+
+// A name whose line would never be found again is refused by every writer and found by
+// no reader, so nothing is appended anew at each write nor planted as a section.
+void TstIniFile::namesNeverReadBack_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    const QString s = QStringLiteral("MailXML"), k = QStringLiteral("Indir");
+    QTest::newRow("key makes a header") << s << "[Evil]"
+                                        << "x";
+    QTest::newRow("key and value make a header") << s << "[Evil"
+                                                 << "x]";
+    QTest::newRow("key starting with [") << s << "[x"
+                                         << "2";
+    QTest::newRow("key with a leading blank") << s << " Indir"
+                                              << "b@c.it";
+    QTest::newRow("key with a trailing blank") << s << "Indir "
+                                               << "b@c.it";
+    QTest::newRow("key with a leading tab") << s << "\tIndir"
+                                            << "b@c.it";
+    QTest::newRow("key that is a comment") << s << ";Indir"
+                                           << "b@c.it";
+    QTest::newRow("empty key") << s << ""
+                               << "b@c.it";
+    QTest::newRow("section with a leading blank") << " MailXML" << k << "b@c.it";
+    QTest::newRow("section with a trailing blank") << "MailXML " << k << "b@c.it";
+}
+
+void TstIniFile::namesNeverReadBack()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    TestEnv env;
+    // "[x=1" is no header (no "]"): a reader that took "[x" as a key would find it.
+    const QByteArray before = "[MailXML]\r\nIndir=io@qui.it\r\n[x=1\r\n";
+    const QString file = QStringLiteral("T.INI");
+    const QString path = env.writeFile(env.winDir() + file, before);
+    QVERIFY(!IniFile::write(file, section, key, value));
+    QVERIFY(!IniFile::removeKey(file, section, key));
+    QVERIFY(!IniFile::write(file, section, key, value)); // not appended at the second try either
+    QCOMPARE(TestEnv::readFile(path), before);
+    QVERIFY(!IniFile::hasKey(file, section, key));
+    QCOMPARE(IniFile::read(file, section, key, QStringLiteral("def")), QStringLiteral("def"));
+    QCOMPARE(IniFile::readInt(file, section, key, -7), -7);
+    QCOMPARE(IniFile::sections(file), QStringList{QStringLiteral("MailXML")});
+    // A whole section's lines are read trimmed: only a name that is bad once trimmed is refused there.
+    const QString bare = key.trimmed();
+    if (section == QLatin1String("MailXML") &&
+        (bare.isEmpty() || bare.startsWith(QLatin1Char('[')) || bare.startsWith(QLatin1Char(';'))))
+        QVERIFY(!IniFile::writeSection(file, section, {key + QLatin1Char('=') + value}));
+    QCOMPARE(TestEnv::readFile(path), before);
+    // The good names beside them still work.
+    QVERIFY(IniFile::write(file, QStringLiteral("MailXML"), QStringLiteral("Indir"), QStringLiteral("b@c.it")));
+    QCOMPARE(IniFile::read(file, QStringLiteral("mailxml"), QStringLiteral("INDIR")), QStringLiteral("b@c.it"));
 }
 
 int main(int argc, char** argv)

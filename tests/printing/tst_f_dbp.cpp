@@ -578,6 +578,44 @@ class TstFDbP : public QObject
         QVERIFY(IniFile::hasKey(Ini, Sec, QStringLiteral("Directory")));
         list.Unload();
     }
+
+    // Closing while the settings file refuses the keys: told with the window's place in one
+    // question; No keeps the window open with what was typed, Yes closes without them.
+    void closingRefused_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("No: the window stays") << int(vb::No) << false;
+        QTest::newRow("Yes: closed without them") << int(vb::Yes) << true;
+    }
+    void closingRefused()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        Rig rig;
+        F_DbP& f = F_DbP::instance();
+        f.Txt_Dir->setText(QStringLiteral("/nuova/"));
+        const QString path = rig.env.winDir() + Ini;
+        const QByteArray before = TestEnv::readFile(path);
+        QFile::remove(path);
+        if (TestEnv::unreadableFile(path, before).isEmpty()) QSKIP("no unreadable file can be made here");
+        rig.env.dialogs().answer(answer);
+        QCOMPARE(f.Unload(), closed);
+        QCOMPARE(F_DbP::isLoaded(), !closed);
+        const auto& calls = rig.env.dialogs().calls;
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].buttons(), int(vb::YesNo));
+        QCOMPARE(calls[0].defaultButton(), 1);
+        QVERIFY2(calls[0].text.contains(QStringLiteral("[PosFinestre] F_DbP_Size : file non leggibile")),
+                 qPrintable(calls[0].text));
+        QVERIFY2(calls[0].text.contains(QStringLiteral("[Stampe su Disco] Directory, UltimoFile, ")),
+                 qPrintable(calls[0].text));
+        QFile::remove(path);
+        if (closed) return;
+        QCOMPARE(f.Txt_Dir->text(), QStringLiteral("/nuova/"));
+        QVERIFY(f.Unload());
+        QCOMPARE(rig.ini(QStringLiteral("Directory")), QStringLiteral("/nuova/"));
+    }
 };
 
 QTEST_MAIN(TstFDbP)

@@ -1,3 +1,4 @@
+#include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/printers/FakePrinterCatalog.h"
 #include "platform/registry/Registry.h"
@@ -9,6 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -386,6 +390,45 @@ class TstPrtInitPrinter : public QObject
         if (targetExists) QCOMPARE(TestEnv::readFile(victim), QByteArray("dati di altri\n"));
         QVERIFY(!QFileInfo(logFile).isSymLink());
         QVERIFY(TestEnv::readFile(logFile).startsWith("0\r\nNom=Colori"));
+    }
+
+    // The log is written only where no other user can reach it: the temporary folder
+    // the registry names when it is the user's own, else the program folder.
+    void logInUsersOwnFolder_data()
+    {
+        QTest::addColumn<QString>("temp"); // folder the registry names, under the test's work folder
+        QTest::addColumn<int>("mode");     // its rights, 0 for no folder
+        QTest::addColumn<bool>("there");   // the log goes there (else to the program folder)
+        QTest::newRow("own folder") << "tmp/" << 0755 << true;
+        QTest::newRow("shared like /tmp") << "shared/" << 01777 << false;
+        QTest::newRow("writable by the group") << "group/" << 0775 << false;
+        QTest::newRow("missing folder") << "none/" << 0 << false;
+        QTest::newRow("named by nobody") << "" << 0 << false;
+    }
+    void logInUsersOwnFolder()
+    {
+        QFETCH(QString, temp);
+        QFETCH(int, mode);
+        QFETCH(bool, there);
+        TestEnv env;
+        installCatalog();
+        env.writeFile(env.winDir() + Ini, Base);
+        Registry::Value v;
+        v.text = temp.isEmpty() ? QString() : env.work() + temp;
+        if (mode) {
+            QVERIFY(QDir().mkpath(v.text));
+            QVERIFY(::chmod(QFile::encodeName(v.text).constData(), mode_t(mode)) == 0);
+        }
+        Registry::setValue(Registry::HKEY_CURRENT_USER, QStringLiteral("Environment"), QStringLiteral("Temp"), v);
+        const QString own = Folders::appDir() + QStringLiteral("prt-ini.log");
+        QFile::remove(own);
+        PRT_InitPrinter(QStringLiteral("0"));
+        const QString expected = there ? v.text + QStringLiteral("prt-ini.log") : own;
+        QVERIFY2(TestEnv::readFile(expected).startsWith("0\r\nNom=Colori"), qPrintable(expected));
+        if (!there) {
+            QVERIFY(!QFileInfo::exists(own) || QFileInfo(own).ownerId() == ::geteuid());
+            if (!v.text.isEmpty()) QVERIFY(!QFileInfo::exists(v.text + QStringLiteral("prt-ini.log")));
+        }
     }
 
     void unchangedSelectionLeavesFileAlone()
