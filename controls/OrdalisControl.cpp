@@ -26,6 +26,9 @@ OrdalisControl::OrdalisControl(QWidget* parent) : QWidget(parent)
 
 OrdalisControl::~OrdalisControl()
 {
+    // ~QWidget gives the focus away and the application reports it before ~QObject drops the
+    // connection: by then this object is only a QWidget.
+    disconnect(focusWatch_);
     addLive(-1);
 }
 
@@ -101,7 +104,7 @@ void OrdalisControl::setInner(QWidget* w)
     setFocusPolicy(w->focusPolicy());
     // The focus can move to another field while the window is in the back;
     // the field is left all the same.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (inside_ && now && now != inner_ && inner_ && now->window() == inner_->window()) {
             inside_ = false;
             focusExit();

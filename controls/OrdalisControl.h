@@ -85,6 +85,7 @@ class ORDALIS_EXPORT OrdalisControl : public QWidget
     QWidget* inner_ = nullptr;
     QString lastError_;
     bool inside_ = false;
+    QMetaObject::Connection focusWatch_;
 };
 
 } // namespace Ordalis
