@@ -9,6 +9,7 @@
 #include "foundation/M_MV.h"
 #include "foundation/PosFinestre.h"
 #include "foundation/Proc_Qor.h"
+#include "foundation/Proc_Qor_Files.h"
 #include "foundation/StatusBar.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -762,7 +763,7 @@ void F_XMLCompact::Cmd_NewDir_MouseUp(int button, int, int, int)
 {
     if (button != 2) return;
     const QString folder = Cmb_FoldXML->currentText().trimmed();
-    if (folder.isEmpty()) return;
+    if (folder.isEmpty() || !FolderToOpen(folder, Caption())) return;
     if (!launcher().openFolder(folder)) {
         MsgBox(QStringLiteral("Impossibile aprire la cartella :") + kCrLf + folder, vb::OKOnly | vb::Critical,
                Caption());

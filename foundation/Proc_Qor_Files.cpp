@@ -66,6 +66,14 @@ bool ViewFile(const QString& viewer, const QString& file, const QString& title)
     return false;
 }
 
+bool FolderToOpen(const QString& folder, const QString& title)
+{
+    // The file manager, handed a missing folder, fails where nobody sees it.
+    if (QFileInfo(folder).isDir()) return true;
+    tell(QStringLiteral("Cartella inesistente :\r\n") + folder, title);
+    return false;
+}
+
 QString NomeFile_Norm(const QString& name)
 {
     const Cl_QOR& q = Qor();

@@ -17,6 +17,10 @@ bool Shell_ViewFile(const QString& viewer, const QString& file);
 // missing or empty file, or a viewer that does not start, is told with the file's path.
 bool ViewFile(const QString& viewer, const QString& file, const QString& title);
 
+// True when the folder is there to be handed to the file manager; otherwise tells
+// "Cartella inesistente :" with the folder (stop icon, the caller's title) and beeps.
+bool FolderToOpen(const QString& folder, const QString& title);
+
 // The trimmed name reduced to name "." extension, without its folder ("a" gives "a.").
 QString NomeFile_Norm(const QString& name);
 

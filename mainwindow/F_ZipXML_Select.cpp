@@ -3,6 +3,7 @@
 
 #include "foundation/F_Fold.h"
 #include "foundation/ModRegistro.h"
+#include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "printing/F_List.h"
@@ -176,7 +177,7 @@ void F_ZipXML::Cmd_NewDir_Click()
 
 static void openFolder(const QString& folder, const QString& title)
 {
-    if (folder.isEmpty()) return;
+    if (folder.isEmpty() || !FolderToOpen(folder, title)) return;
     if (!launcher().openFolder(folder)) {
         MsgBox(QStringLiteral("Impossibile avviare il programma :\r\nExplorer"), vb::OKOnly | vb::Critical,
                title);

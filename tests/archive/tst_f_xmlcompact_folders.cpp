@@ -501,6 +501,9 @@ void TstXMLCompactFolders::openFolderOnRightClick_data()
     QTest::newRow("no folder") << QString() << 2 << true << false << QString();
     QTest::newRow("file manager fails")
         << QStringLiteral("base") << 2 << false << true << QStringLiteral("Impossibile aprire la cartella :\r\n");
+    // Removed since it was registered: the file manager is not handed it.
+    QTest::newRow("folder gone") << QStringLiteral("gone") << 2 << true << false
+                                 << QStringLiteral("Cartella inesistente :\r\n");
 }
 
 void TstXMLCompactFolders::openFolderOnRightClick()
@@ -515,6 +518,7 @@ void TstXMLCompactFolders::openFolderOnRightClick()
     if (!path.isEmpty()) fx.base(path);
     F_XMLCompact& w = F_XMLCompact::instance();
     w.Show();
+    if (folder == QLatin1String("gone")) QVERIFY(QDir(path).removeRecursively());
     fx.env.launcher().startsSucceed = starts;
     w.Cmd_NewDir_MouseUp(button, 0, 0, 0);
 

@@ -394,12 +394,18 @@ void TestSelect::newDir()
 void TestSelect::openFolders_data()
 {
     QTest::addColumn<bool>("zip");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("text"); // "<work>" stands for the test's own folder
     QTest::addColumn<bool>("started");
-    QTest::newRow("current folder") << false << QStringLiteral("/tmp/con spazi/") << true;
-    QTest::newRow("ZIP folder") << true << QStringLiteral("  /tmp/zip  ") << true;
-    QTest::newRow("empty ZIP folder") << true << QStringLiteral("   ") << false;
-    QTest::newRow("no current folder") << false << QString() << false;
+    QTest::addColumn<QString>("message");
+    QTest::newRow("current folder") << false << QStringLiteral("<work>con spazi/") << true << QString();
+    QTest::newRow("ZIP folder") << true << QStringLiteral("  <work>zip  ") << true << QString();
+    QTest::newRow("empty ZIP folder") << true << QStringLiteral("   ") << false << QString();
+    QTest::newRow("no current folder") << false << QString() << false << QString();
+    // The file manager would fail on its own, where nobody sees it.
+    QTest::newRow("ZIP folder missing") << true << QStringLiteral("<work>manca") << false
+                                        << QStringLiteral("Cartella inesistente :\r\n<work>manca");
+    QTest::newRow("current folder missing") << false << QStringLiteral("<work>sparita/") << false
+                                            << QStringLiteral("Cartella inesistente :\r\n<work>sparita/");
 }
 
 void TestSelect::openFolders()
@@ -407,7 +413,11 @@ void TestSelect::openFolders()
     QFETCH(bool, zip);
     QFETCH(QString, text);
     QFETCH(bool, started);
+    QFETCH(QString, message);
     Fixture fx;
+    text.replace(QStringLiteral("<work>"), fx.env.work());
+    message.replace(QStringLiteral("<work>"), fx.env.work());
+    if (started) QVERIFY(QDir().mkpath(text.trimmed()));
     F_ZipXML& w = fx.open();
     if (zip) {
         w.Txt_DirZIP.setText(text);
@@ -424,6 +434,8 @@ void TestSelect::openFolders()
         QCOMPARE(starts[0].kind, QStringLiteral("folder"));
         QCOMPARE(starts[0].program, text.trimmed());
     }
+    QCOMPARE(fx.env.dialogs().messages(), message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(fx.env.dialogs().beeps > 0, !message.isEmpty());
 }
 
 void TestSelect::viewXml_data()

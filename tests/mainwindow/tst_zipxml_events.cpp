@@ -988,6 +988,7 @@ void TestZipXMLEvents::dirZipRightButtonOpensFolder()
     Fixture fx;
     F_ZipXML& w = fx.open();
     const QString zip = fx.env.work() + QStringLiteral("zip/");
+    QVERIFY(QDir().mkpath(zip));
     w.Txt_DirZIP.setText(QStringLiteral("  ") + zip);
     QTest::mouseClick(w.Cmd_DirZIP, Qt::RightButton);
     const auto& starts = fx.env.launcher().starts;
