@@ -33,10 +33,19 @@ void logLine(const QString& text)
     Qor().WriteLog(text, 0, Pth_DebugLog, true);
 }
 
-// A line of the list file: no time in front.
-void listLine(const QString& text, const QString& listPath)
+// Lines of the list file, no time in front; false when one did not go in (the folder or
+// the disk refused it), and then the clerk is told with the file's path.
+bool listLines(const QStringList& lines, const QString& listPath, const QString& title)
 {
-    Qor().WriteLog(text, 0, listPath, false);
+    bool written = true;
+    for (const QString& text : lines)
+        written = Qor().WriteLog(text, 0, listPath, false) && written;
+    if (!written) {
+        MsgBox(QStringLiteral("ERRORE nella scrittura del File :\r\n") + listPath, vb::OKOnly | vb::Critical,
+               title);
+        Beep();
+    }
+    return written;
 }
 
 // One argument as a reader of the log would type it: in double quotes when it holds
@@ -319,13 +328,12 @@ void F_ZipXML::Cmd_ZipSel_Click()
         const QString now = appClock().now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         if (B_Develop && !rowsBlock.isEmpty()) {
             const QString hed = Lbl_Hed->text();
-            listLine(QStringLiteral("=====   Files inviati il ") + now + QStringLiteral(" ====="), listPath);
-            listLine(Qor().Replicate(50, QStringLiteral("=")), listPath);
-            listLine(hed, listPath);
-            listLine(Qor().Replicate(static_cast<int>(hed.size()), QStringLiteral("-")), listPath);
-            listLine(rowsBlock, listPath);
-            listLine(Qor().Replicate(50, QStringLiteral("=")), listPath);
-            Shell_ViewFile(G_PgmVisualizzatore, listPath);
+            if (listLines({QStringLiteral("=====   Files inviati il ") + now + QStringLiteral(" ====="),
+                           Qor().Replicate(50, QStringLiteral("=")), hed,
+                           Qor().Replicate(static_cast<int>(hed.size()), QStringLiteral("-")), rowsBlock,
+                           Qor().Replicate(50, QStringLiteral("="))},
+                          listPath, title))
+                Shell_ViewFile(G_PgmVisualizzatore, listPath);
         }
 
         if (MsgBox(QStringLiteral("Definitiva ?"), vb::YesNo | vb::Question, title) == vb::Yes) {
@@ -354,11 +362,11 @@ void F_ZipXML::Cmd_ZipSel_Click()
             }
 
             if (stamped && !rowsBlock.isEmpty()) {
-                listLine(QStringLiteral("=====   Files inviati il ") + now, listPath);
-                listLine(Qor().Replicate(40, QStringLiteral("=")), listPath);
-                listLine(rowsBlock, listPath);
-                listLine(Qor().Replicate(40, QStringLiteral("=")), listPath);
-                Shell_ViewFile(G_PgmVisualizzatore, listPath);
+                if (listLines({QStringLiteral("=====   Files inviati il ") + now,
+                               Qor().Replicate(40, QStringLiteral("=")), rowsBlock,
+                               Qor().Replicate(40, QStringLiteral("="))},
+                              listPath, title))
+                    Shell_ViewFile(G_PgmVisualizzatore, listPath);
             }
 
             // The folder's last ZIP date only moves forward.

@@ -96,6 +96,7 @@ class TestZipSelCases : public QObject
     void endStatusWindowBackLate_data();
     void endStatusWindowBackLate();
     void developBlock();
+    void listFileRefused();
     void sevenZipFailures_data();
     void sevenZipFailures();
     void mailedToSmtpServer();
@@ -460,6 +461,30 @@ void TestZipSelCases::developBlock()
         QCOMPARE(v.program, G_PgmVisualizzatore);
         QCOMPARE(v.args, QStringList{listPath});
     }
+}
+
+// The ZIP folder takes the archive but not its list file (here a folder stands in the list
+// file's place): the clerk is told with the path, and no viewer is started on a file that is
+// not there. The send dates still go in: the archive holds them.
+void TestZipSelCases::listFileRefused()
+{
+    Fixture fx;
+    fx.archive(true);
+    ThreeFiles files(fx);
+    fx.env.launcher().onRun = &sevenZipForReal;
+    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
+    const QString listPath = zipDir + QStringLiteral("20240112_RIF_") + fx.key() + QStringLiteral("_ZIPLIST.TXT");
+    QVERIFY(QDir().mkpath(listPath));
+    F_ZipXML& w = listedAndSelected(fx, zipDir);
+    fx.env.dialogs().answer(vb::Yes).answer(vb::Yes);
+    w.Cmd_ZipSel_Click();
+
+    QVERIFY(fx.env.dialogs().allAnswered());
+    const QStringList messages = fx.env.dialogs().messages();
+    QCOMPARE(messages.mid(messages.indexOf(QStringLiteral("Definitiva ?")) + 1),
+             QStringList{QStringLiteral("ERRORE nella scrittura del File :\r\n") + listPath});
+    QVERIFY(startsOf(fx, QStringLiteral("detached")).isEmpty());
+    QVERIFY(datSend(fx.cn, files.names[0]).isValid());
 }
 
 void TestZipSelCases::sevenZipFailures_data()
