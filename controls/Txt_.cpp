@@ -659,7 +659,9 @@ bool Txt_::innerEvent(QEvent* e)
     const int ascii0 = ascii;
     keyPressStep(ascii);
     if (ascii == ascii0) return false;
-    if (ascii == 0) return true;
+    // A locked box is left alone by a key the control or the host changed, as by any
+    // other: insert() and backspace() would edit it.
+    if (ascii == 0 || box_->isReadOnly()) return true;
     if (ascii == 8)
         box_->backspace();
     else if (ascii >= 32)
@@ -680,7 +682,7 @@ bool Txt_::composedInput(QInputMethodEvent* e)
         if (ascii > 0) typed += QChar(ascii);
     }
     if (typed == commit) return false;
-    if (!typed.isEmpty()) insertTyped(typed);
+    if (!typed.isEmpty() && !box_->isReadOnly()) insertTyped(typed);
     return true;
 }
 
