@@ -538,7 +538,9 @@ void Txt_::readProperties(const PropertyBag& bag)
 void Txt_::writeProperties(PropertyBag& bag) const
 {
     bag.WriteProperty(QStringLiteral("BackColor"), backColor_, VbColor::SystemWindow);
-    bag.WriteProperty(QStringLiteral("Enabled"), box_->isEnabled(), true);
+    // The control's own switch: a disabled container would otherwise store every field
+    // off, and the design read back would keep it off when the container comes on.
+    bag.WriteProperty(QStringLiteral("Enabled"), !testAttribute(Qt::WA_ForceDisabled), true);
     bag.WriteProperty(QStringLiteral("Font"), box_->font(), ambientFont(this));
     bag.WriteProperty(QStringLiteral("Alignment"), alignment_, 0);
     bag.WriteProperty(QStringLiteral("Locked"), box_->isReadOnly(), false);
