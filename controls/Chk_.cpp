@@ -245,7 +245,9 @@ void Chk_::writeProperties(PropertyBag& bag) const
     bag.WriteProperty(QStringLiteral("AutoRedraw"), autoRedraw_, false);
     bag.WriteProperty(QStringLiteral("CurrentY"), currentY_, 0.0f);
     bag.WriteProperty(QStringLiteral("ForeColor"), foreColor_, VbColor::SystemButtonText);
-    bag.WriteProperty(QStringLiteral("Enabled"), box_->isEnabled(), true);
+    // The control's own switch: a disabled container would otherwise store every field
+    // off, and the design read back would keep it off when the container comes on.
+    bag.WriteProperty(QStringLiteral("Enabled"), !testAttribute(Qt::WA_ForceDisabled), true);
     bag.WriteProperty(QStringLiteral("CurrentX"), currentX_, 0.0f);
     bag.WriteProperty(QStringLiteral("Font"), box_->font(), ambientFont(this));
     bag.WriteProperty(QStringLiteral("Caption"), box_->text(), QStringLiteral("Check1"));

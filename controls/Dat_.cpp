@@ -234,7 +234,10 @@ QString Dat_::repaired(const QString& t, const QDate& now)
     int day = typedDay;
     if (day < 1) day = 1;
     if (day > days) day = days;
-    if (day == typedDay && month == typedMonth && year == typedYear) return t;
+    // A part typed short is written out too, against the rule that looks at the numbers
+    // only: the box's "/" moves on to the next part, so "1/2/2024" typed gives 1_/2_/2024,
+    // and StringA must hand the host a date it can read, 01/02/2024.
+    if (day == typedDay && month == typedMonth && year == typedYear && isComplete(t)) return t;
     return dateText(QDate(year, month, day));
 }
 

@@ -538,7 +538,9 @@ void Txt_::readProperties(const PropertyBag& bag)
 void Txt_::writeProperties(PropertyBag& bag) const
 {
     bag.WriteProperty(QStringLiteral("BackColor"), backColor_, VbColor::SystemWindow);
-    bag.WriteProperty(QStringLiteral("Enabled"), box_->isEnabled(), true);
+    // The control's own switch: a disabled container would otherwise store every field
+    // off, and the design read back would keep it off when the container comes on.
+    bag.WriteProperty(QStringLiteral("Enabled"), !testAttribute(Qt::WA_ForceDisabled), true);
     bag.WriteProperty(QStringLiteral("Font"), box_->font(), ambientFont(this));
     bag.WriteProperty(QStringLiteral("Alignment"), alignment_, 0);
     bag.WriteProperty(QStringLiteral("Locked"), box_->isReadOnly(), false);
@@ -659,7 +661,9 @@ bool Txt_::innerEvent(QEvent* e)
     const int ascii0 = ascii;
     keyPressStep(ascii);
     if (ascii == ascii0) return false;
-    if (ascii == 0) return true;
+    // A locked box is left alone by a key the control or the host changed, as by any
+    // other: insert() and backspace() would edit it.
+    if (ascii == 0 || box_->isReadOnly()) return true;
     if (ascii == 8)
         box_->backspace();
     else if (ascii >= 32)
@@ -680,7 +684,7 @@ bool Txt_::composedInput(QInputMethodEvent* e)
         if (ascii > 0) typed += QChar(ascii);
     }
     if (typed == commit) return false;
-    if (!typed.isEmpty()) insertTyped(typed);
+    if (!typed.isEmpty() && !box_->isReadOnly()) insertTyped(typed);
     return true;
 }
 

@@ -120,6 +120,8 @@ class TstDat : public QObject
     void cleanup() { env_.reset(); }
     void leaving_data();
     void leaving();
+    void typedWithSlashes_data();
+    void typedWithSlashes();
     void hotKeys_data();
     void hotKeys();
     void hotKeyGoesNoFurther();
@@ -187,8 +189,10 @@ void TstDat::leaving_data()
                                << "01/01/2000" << true;
     QTest::newRow("202_") << "01/01/202_"
                           << "01/01/1202" << true;
-    QTest::newRow("5_ is day 5, kept as typed") << "5_/03/2024"
-                                                << "5_/03/2024" << false;
+    QTest::newRow("5_ is day 5, written out") << "5_/03/2024"
+                                              << "05/03/2024" << true;
+    QTest::newRow("2_ is month 2, written out") << "15/2_/2024"
+                                                << "15/02/2024" << true;
     QTest::newRow("_5 is day 0") << "_5/03/2024"
                                  << "01/03/2024" << true;
     QTest::newRow("valid date") << "29/02/2024"
@@ -208,6 +212,35 @@ void TstDat::leaving()
     QCOMPARE(h.editText(), left);
     QCOMPARE(h.stringA(), left);
     QCOMPARE(dispGet(h.field, QStringLiteral("MskModified")).toBool(), modified);
+}
+
+void TstDat::typedWithSlashes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("day and month of one digit") << "1/2/2024"
+                                                << "01/02/2024";
+    QTest::newRow("month of one digit") << "15/2/2024"
+                                        << "15/02/2024";
+    QTest::newRow("day of one digit") << "1/022024"
+                                      << "01/02/2024";
+}
+
+// The "/" key moves on to the next part: the date typed as it is written by hand
+// leaves the field as a whole date.
+void TstDat::typedWithSlashes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, left);
+    Host h;
+    h.setDate(QString());
+    h.enter();
+    h.box()->home(false);
+    QTest::keyClicks(h.box(), typed);
+    h.leave();
+    QCOMPARE(h.editText(), left);
+    QCOMPARE(h.stringA(), left);
+    QVERIFY(dispGet(h.field, QStringLiteral("MskModified")).toBool());
 }
 
 void TstDat::hotKeys_data()

@@ -1,6 +1,7 @@
 // The library's tables: classes, members and their dispatch identifiers, events,
 // aliases, the factory, colours.
 #include "controls/Ordalis.h"
+#include "controls/PropertyBag.h"
 #include "controls/VbColor.h"
 
 #include "support/TestEnv.h"
@@ -35,6 +36,8 @@ class TstFrame : public QObject
     void factory_data();
     void factory();
     void canUnloadNowFollowsLiveObjects();
+    void savedEnabledIsTheControlsOwn_data();
+    void savedEnabledIsTheControlsOwn();
     void typeLibrary();
     void contrastColour_data();
     void contrastColour();
@@ -442,6 +445,35 @@ void TstFrame::canUnloadNowFollowsLiveObjects()
         QVERIFY(!canUnloadNow());
     }
     QVERIFY(canUnloadNow());
+}
+
+void TstFrame::savedEnabledIsTheControlsOwn_data()
+{
+    QTest::addColumn<QString>("progId");
+    QTest::addColumn<bool>("enabled");
+    for (const char* id : {"Ordalis.Txt_", "Ordalis.Chk_"}) {
+        QTest::addRow("%s on", id) << QString::fromLatin1(id) << true;
+        QTest::addRow("%s off", id) << QString::fromLatin1(id) << false;
+    }
+}
+
+// A design saved while its container is off gives back each field as it was switched.
+void TstFrame::savedEnabledIsTheControlsOwn()
+{
+    QFETCH(QString, progId);
+    QFETCH(bool, enabled);
+    QWidget frame;
+    QWidget* c = createControl(progId, &frame);
+    QVERIFY(dispPut(c, QStringLiteral("Enabled"), enabled));
+    frame.setEnabled(false);
+    PropertyBag bag;
+    writeProperties(c, bag);
+
+    QWidget other;
+    QWidget* back = createControl(progId, &other);
+    readProperties(back, bag);
+    QCOMPARE(dispGet(back, QStringLiteral("Enabled")).toBool(), enabled);
+    QCOMPARE(back->focusProxy()->isEnabled(), enabled);
 }
 
 void TstFrame::typeLibrary()

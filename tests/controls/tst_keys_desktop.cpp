@@ -39,6 +39,9 @@ class TstKeysDesktop : public QObject
             << "StringA" << "15/03/2024";
         QTest::newRow("date, P on its first day")
             << "Ordalis.Dat_" << "" << "01/01/1000" << QStringList{"p"} << "StringA" << "01/01/1000";
+        QTest::newRow("date typed as written by hand, 1/2/2024")
+            << "Ordalis.Dat_" << "" << "" << QStringList{"Home", "1", "slash", "2", "slash", "2", "0", "2", "4"}
+            << "StringA" << "01/02/2024";
         QTest::newRow("number, point typed before the minus")
             << "Ordalis.Txt_" << "N2" << "" << QStringList{"minus", "3", "Home", "period"} << "Text" << "-3,00";
     }

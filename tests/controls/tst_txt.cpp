@@ -116,6 +116,8 @@ class TstTxt : public QObject
     void upperCasing_data();
     void upperCasing();
     void keyOrderAndHostChangesKey();
+    void lockedFieldTakesNoTyping_data();
+    void lockedFieldTakesNoTyping();
     void composedCharacters_data();
     void composedCharacters();
     void numericKeys_data();
@@ -326,6 +328,41 @@ void TstTxt::keyOrderAndHostChangesKey()
     h.type(QStringLiteral("f"));
     QCOMPARE(h.text(), QStringLiteral("BW"));
     QCOMPARE(h.count(QStringLiteral("BeforeFocus")) + h.count(QStringLiteral("AfterFocus")), 0);
+}
+
+void TstTxt::lockedFieldTakesNoTyping_data()
+{
+    QTest::addColumn<QString>("tagZ");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("composed");
+    QTest::newRow("small letters upper-cased") << "" << "ab" << "";
+    QTest::newRow("point made a comma") << "N2" << "." << "";
+    QTest::newRow("key the host changes") << "" << "q" << "";
+    QTest::newRow("key the host makes a backspace") << "" << "k" << "";
+    QTest::newRow("input method commit") << "" << "" << "ab";
+}
+
+// The keys still reach the host, but the text of a locked field stays what code put.
+void TstTxt::lockedFieldTakesNoTyping()
+{
+    QFETCH(QString, tagZ);
+    QFETCH(QString, typed);
+    QFETCH(QString, composed);
+    Host h;
+    h.set("TagZ", tagZ);
+    h.set("Text", QStringLiteral("12"));
+    h.set("Locked", true);
+    dispConnectRef(h.field, QStringLiteral("KeyPress"), this, [](QVariantList& a) {
+        if (a[0].toInt() == 'Q') a[0] = int('W');
+        if (a[0].toInt() == 'K') a[0] = 8;
+    });
+    h.enter();
+    h.box()->end(false);
+    h.events.clear();
+    h.type(typed);
+    if (!composed.isEmpty()) h.compose(composed);
+    QCOMPARE(h.box()->text(), QStringLiteral("12"));
+    QCOMPARE(h.count(QStringLiteral("Change")), 0);
 }
 
 void TstTxt::composedCharacters_data()
