@@ -166,6 +166,15 @@ public:
         case QEvent::TabletMove:
         case QEvent::InputMethod:
             return true;
+        case QEvent::Close:
+            // The window manager's close (the frame's box, Alt+F4) reaches a widget as a
+            // spontaneous close; a close the program asks for does not. Refused, not eaten:
+            // an eaten close still counts as accepted and the window would go.
+            if (watched->isWidgetType() && event->spontaneous()) {
+                event->ignore();
+                return true;
+            }
+            return QObject::eventFilter(watched, event);
         default:
             return QObject::eventFilter(watched, event);
         }

@@ -59,8 +59,8 @@ QString findProgram(const QString& name);
 // a browser and ends with 0 while no mail exists.
 QString mailtoHandler();
 
-// While it lives, the user's input to the program's windows (keys, mouse, wheel, touch) is
-// dropped, not kept for later: what was clicked or typed during a wait must not act once
+// While it lives, the user's input to the program's windows (keys, mouse, wheel, touch, a
+// close from the window's frame) is dropped, not kept for later: what was clicked or typed during a wait must not act once
 // the wait is over, in the middle of the run. Input already queued when it ends is dropped
 // too.
 class DiscardUserInput {

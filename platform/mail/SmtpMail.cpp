@@ -61,7 +61,11 @@ QByteArray addressHeader(const QString& text)
     for (const QString& piece : SplitAddresses(TextCodec::oneLine(text))) {
         const int lt = piece.lastIndexOf(u'<');
         if (lt > 0 && !isAscii(piece.left(lt))) {
-            parts << HeaderText(piece.left(lt).trimmed()) + " " + piece.mid(lt).toUtf8();
+            // The encoded word stands for the name alone, not for its quotes.
+            QString name = piece.left(lt).trimmed();
+            if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+                name = name.mid(1, name.size() - 2);
+            parts << HeaderText(name) + " " + piece.mid(lt).toUtf8();
         } else {
             parts << piece.toUtf8();
         }
@@ -199,11 +203,39 @@ bool IsHostName(const QString& host)
 
 QStringList SplitAddresses(const QString& text)
 {
+    // A quoted name ("Rossi, Mario" <m@x.it>) is one address, as mail programs write it:
+    // a "," or ";" splits only outside quotes. A quote left open is a slip, not a name:
+    // then every "," and ";" splits.
     QStringList out;
-    static const QRegularExpression sep(QStringLiteral("[,;]"));
-    for (const QString& piece : text.split(sep)) {
+    QString piece;
+    bool quoted = false;
+    auto flush = [&] {
         const QString t = piece.trimmed();
         if (!t.isEmpty()) out << t;
+        piece.clear();
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted && c == u'\\' && i + 1 < text.size()) {
+            piece += c;
+            piece += text[++i];
+            continue;
+        }
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == u',' || c == u';')) {
+            flush();
+            continue;
+        }
+        piece += c;
+    }
+    flush();
+    if (quoted) {
+        out.clear();
+        for (const QString& p : text.split(QRegularExpression(QStringLiteral("[,;]")))) {
+            piece = p;
+            flush();
+        }
     }
     return out;
 }

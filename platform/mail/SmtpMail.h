@@ -66,7 +66,7 @@ Result Send(const Server& server, const Mail& mail, const Options& options = {})
 QString Url(const QString& host, int port, int useSsl);
 // A host name or address that can stand in a URL: no blanks, "/", "@", ":" etc.
 bool IsHostName(const QString& host);
-// Address text split at "," and ";", blanks trimmed, empty pieces dropped.
+// Address text split at "," and ";" outside quoted names, blanks trimmed, empty pieces dropped.
 QStringList SplitAddresses(const QString& text);
 // "Name <addr>" gives addr; a bare address is given trimmed.
 QString EnvelopeAddress(const QString& piece);

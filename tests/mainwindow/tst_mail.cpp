@@ -113,6 +113,8 @@ class TestMail : public QObject
     void initTestCase();
     void smtpRoad_data();
     void smtpRoad();
+    void addressLists_data();
+    void addressLists();
     void failures_data();
     void failures();
     void missingSettings_data();
@@ -238,6 +240,49 @@ void TestMail::smtpRoad()
     }
     QVERIFY(fx.log().contains(QStringLiteral("Send_Email.LOAD_PR-INI:Passwd --> ********")));
     fx.checkNoSecret();
+}
+
+void TestMail::addressLists_data()
+{
+    QTest::addColumn<QString>("indir");
+    QTest::addColumn<QString>("mittente");
+    QTest::addColumn<QStringList>("rcpt");
+    QTest::addColumn<QString>("to"); // as the receiving side reads the headers
+    QTest::addColumn<QString>("cc");
+    QTest::newRow("blanks and empty pieces")
+        << " a@x.it ;; b@y.it , " << "ditta@x.it" << QStringList{"a@x.it", "b@y.it", "ditta@x.it"}
+        << "a@x.it, b@y.it" << "ditta@x.it";
+    QTest::newRow("quoted names holding , and ;")
+        << "\"Studio Rossi, Bianchi\" <studio@y.it>; b@y.it" << "\"Ditta; Srl\" <ditta@x.it>"
+        << QStringList{"studio@y.it", "b@y.it", "ditta@x.it"}
+        << "\"Studio Rossi, Bianchi\" <studio@y.it>, b@y.it" << "\"Ditta; Srl\" <ditta@x.it>";
+    QTest::newRow("accented quoted name") << "studio@y.it" << "\"Città, Srl\" <ditta@x.it>"
+                                          << QStringList{"studio@y.it", "ditta@x.it"} << "studio@y.it"
+                                          << "\"Città, Srl\" <ditta@x.it>";
+}
+
+// The accountant's address list and the sender (who gets the copy) as a clerk writes them.
+void TestMail::addressLists()
+{
+    QFETCH(QString, indir);
+    QFETCH(QString, mittente);
+    QFETCH(QStringList, rcpt);
+    QFETCH(QString, to);
+    QFETCH(QString, cc);
+    Fixture fx;
+    SmtpTestServer srv;
+    QVERIFY2(srv.start(), qPrintable(srv.error()));
+    fx.smtpSettings(srv.port(), 0, 0);
+    fx.set(QStringLiteral("Indir"), indir);
+    fx.set(QStringLiteral("Mittente"), mittente);
+    F_ZipXML& w = fx.window();
+    QVERIFY(w.Do_InviaMail(QString(), QString(), QString()));
+    const QList<QJsonObject> mails = srv.mails();
+    QCOMPARE(mails.size(), 1);
+    QCOMPARE(mails[0].value(QStringLiteral("mail_from")).toString(), QStringLiteral("ditta@x.it"));
+    QCOMPARE(SmtpTestServer::strings(mails[0], QStringLiteral("rcpt_tos")), rcpt);
+    QCOMPARE(SmtpTestServer::header(mails[0], QStringLiteral("To")), to);
+    QCOMPARE(SmtpTestServer::header(mails[0], QStringLiteral("Cc")), cc);
 }
 
 void TestMail::failures_data()
@@ -453,6 +498,13 @@ void TestMail::mapiArguments_data()
         << "Testo"
         << ""
         << "" << false << QStringList{"--utf8", "--body", "Testo\n", "--to", "a@x.it", "--to", "b@y.it"};
+    QTest::newRow("sender under a quoted name holding a comma")
+        << ""
+        << "Testo"
+        << ""
+        << "\"Ditta, Srl\" <ditta@x.it>" << false
+        << QStringList{"--utf8", "--body", "Testo\n", "--cc", "\"Ditta, Srl\" <ditta@x.it>",
+                       "--to", "a@x.it", "--to", "b@y.it"};
 }
 
 void TestMail::mapiArguments()

@@ -117,6 +117,13 @@ void TstSmtpMail::addresses_data()
     QTest::newRow("name and address")
         << "Studio Rossi <rossi@x.it>; b@y.it" << QStringList{"Studio Rossi <rossi@x.it>", "b@y.it"}
         << QStringList{"rossi@x.it", "b@y.it"};
+    QTest::newRow("quoted names holding , and ;")
+        << "\"Rossi, Mario\" <m@x.it>; \"Studio \\\"A; B\\\"\" <s@y.it>,b@z.it"
+        << QStringList{"\"Rossi, Mario\" <m@x.it>", "\"Studio \\\"A; B\\\"\" <s@y.it>", "b@z.it"}
+        << QStringList{"m@x.it", "s@y.it", "b@z.it"};
+    QTest::newRow("a quote left open splits as if there were none")
+        << "\"Rossi, a@x.it; b@y.it" << QStringList{"\"Rossi", "a@x.it", "b@y.it"}
+        << QStringList{"\"Rossi", "a@x.it", "b@y.it"};
     QTest::newRow("empty") << "  " << QStringList{} << QStringList{};
 }
 
