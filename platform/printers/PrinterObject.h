@@ -87,7 +87,6 @@ class PrinterObject
     // The name of the next job in the printer's queue, "Plicora" unless set; each job
     // ends with it put back. A PDF printer names its file after it, so jobs under one
     // name would replace each other's file.
-    QString DocName() const { return docName_; }
     void setDocName(const QString& name);
 
     // Prints text with its top at CurrentY; CurrentX moves on by its width, or with a
