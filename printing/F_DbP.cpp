@@ -247,6 +247,7 @@ void F_DbP::Cmd_RePrint_Click()
         PrtRun run;
         PrinterObject& p = Printer();
         G_PrtOut = QStringLiteral("PRT");
+        p.setDocName(QFileInfo(path).fileName());
         PRT_Stampa(QStringLiteral("INIT"));
         G_PrtPasso = 0.9;
         G_PrtRiga = 0;

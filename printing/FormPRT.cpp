@@ -431,7 +431,8 @@ void FormPRT::Cmd_ReNew_Click()
         }
     }
     step = QStringLiteral("Prima di: GeneraPrtINI");
-    GeneraPrtINI(true);
+    // A refused write has been told: the file is then not told as regenerated.
+    if (!GeneraPrtINI(true)) return;
     step = QStringLiteral("Prima di End");
     MsgBox(QStringLiteral("RIGENERATO IL FILE 'QOR_PRT.INI' !"), vb::OKOnly | vb::Information);
 }

@@ -51,7 +51,7 @@ int PrtSnapColumns(double columns)
     return -1;
 }
 
-void GeneraPrtINI(bool onlyNew)
+bool GeneraPrtINI(bool onlyNew)
 {
     PrinterCatalog& catalog = printerCatalog();
     IniFile::Watch watch;
@@ -73,5 +73,5 @@ void GeneraPrtINI(bool onlyNew)
                                           QString::number(PrtSnapColumns(columns)),
                                           QString::number(p.colorMode)));
     }
-    SettingsSaved(watch, QStringLiteral("GeneraPrtINI"));
+    return SettingsSaved(watch, QStringLiteral("GeneraPrtINI"));
 }

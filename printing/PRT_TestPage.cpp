@@ -72,6 +72,8 @@ QString printPage(bool landscape, const PrtTestValues& v)
     PrtRun run;
     G_PrtTest = landscape ? 1 : 0;
     G_PrtOut = QStringLiteral("PRT");
+    Printer().setDocName(landscape ? QStringLiteral("TEST Stampante LANDSCAPE")
+                                   : QStringLiteral("TEST Stampante PORTRAIT"));
     PRT_Stampa(QStringLiteral("INIT"));
     const QStringList lines =
         landscape ? PRT_TestLandscapeLines(v) : PRT_TestPortraitLines(v, Printer().PrintQuality());

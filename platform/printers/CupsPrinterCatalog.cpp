@@ -108,8 +108,9 @@ PrintSubmit CupsPrinterCatalog::printFile(const PrinterInfo& printer, const QStr
         n = cupsAddOption(name.constData(), value.constData(), n, &list);
     const QByteArray queue = printer.deviceName.toUtf8();
     const QByteArray file = QFile::encodeName(pdf);
+    const QByteArray title = options.title.toUtf8();
     const int job =
-        cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), file.constData(), "Plicora", n, list);
+        cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), file.constData(), title.constData(), n, list);
     cupsFreeOptions(n, list);
 
     PrintSubmit r;

@@ -30,6 +30,8 @@ struct PrintOptions {
     int duplex = 1;         // 1 one-sided, 2 short edge, 3 long edge
     bool landscape = false; // the first page's orientation
     int printQuality = 0;   // 0 untouched, -1 draft, ...
+    // The job's name in the queue; a PDF printer names its file after it.
+    QString title = QStringLiteral("Plicora");
 };
 
 // The printing system's answer to one submitted file.

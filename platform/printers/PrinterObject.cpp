@@ -102,7 +102,14 @@ void PrinterObject::reset()
     paperBin_ = 1;
     paperSize_ = 9;
     zoom_ = 0;
+    docName_ = QStringLiteral("Plicora");
     infoTaken_ = false;
+}
+
+void PrinterObject::setDocName(const QString& name)
+{
+    const QString n = name.simplified();
+    docName_ = n.isEmpty() ? QStringLiteral("Plicora") : n;
 }
 
 PrinterObject::Area PrinterObject::area(int orientation) const
@@ -325,6 +332,7 @@ bool PrinterObject::beginOutput()
     j.options.duplex = duplex_;
     j.options.landscape = orientation_ == 2;
     j.options.printQuality = printQuality_;
+    j.options.title = docName_;
     // QDir::tempPath() answers "" for a TMPDIR that does not exist: the folder asked
     // for is the one to name.
     j.folder = QDir::tempPath();
@@ -342,7 +350,7 @@ bool PrinterObject::beginOutput()
     j.printer->setOutputFileName(j.spool->fileName());
     j.printer->setResolution(Dpi);
     j.printer->setCreator(QStringLiteral("Plicora"));
-    j.printer->setDocName(QStringLiteral("Plicora"));
+    j.printer->setDocName(docName_);
     j.pageOrientation = orientation_;
     j.pageArea = area(orientation_);
     const bool land = orientation_ == 2;
@@ -440,6 +448,7 @@ void PrinterObject::NewPage()
 PrintJobEnd PrinterObject::finish(bool submit)
 {
     PrintJobEnd r;
+    docName_ = QStringLiteral("Plicora"); // the job has taken it
     if (!job_) return r;
     Job& j = *job_;
     r.printer = j.info.deviceName;

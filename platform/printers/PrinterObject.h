@@ -84,6 +84,10 @@ class PrinterObject
     bool TrackDefault() const { return false; }
     QString DeviceName() const;
     QString DriverName() const;
+    // The name of the next job in the printer's queue, "Plicora" unless set; each job
+    // ends with it put back. A PDF printer names its file after it, so jobs under one
+    // name would replace each other's file.
+    void setDocName(const QString& name);
 
     // Prints text with its top at CurrentY; CurrentX moves on by its width, or with a
     // line end back to ScaleLeft with CurrentY one TextHeight down. What passes the
@@ -129,6 +133,7 @@ class PrinterObject
     int scaleMode_ = 1;
     double scaleLeft_ = 0, scaleTop_ = 0, scaleW_ = 0, scaleH_ = 0;
     double currentX_ = 0, currentY_ = 0;
+    QString docName_ = QStringLiteral("Plicora");
     int copies_ = 1, orientation_ = 1, printQuality_ = 0, duplex_ = 1, paperBin_ = 1, paperSize_ = 9,
         zoom_ = 0;
     std::unique_ptr<Job> job_;

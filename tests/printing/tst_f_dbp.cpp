@@ -317,6 +317,8 @@ class TstFDbP : public QObject
         QCOMPARE(ask.style, vb::YesNo | vb::Question);
         QCOMPARE(G_Risp, int(vb::Yes));
         QCOMPARE(rig.cat->jobs.size(), 1);
+        // The job goes by the file's name: a PDF printer names its file after it.
+        QCOMPARE(rig.cat->jobs.at(0).options.title, QStringLiteral("stampa.DBP"));
         const QString pdf = rig.cat->jobs.at(0).copy;
         QCOMPARE(PdfProbe::info(pdf).pages, pages);
         const QList<PdfProbe::TextRun> runs = PdfProbe::text(pdf);

@@ -458,6 +458,28 @@ class TstFormPRT : public QObject
         }
     }
 
+    // A printer section the file refuses (a queue name with "]", which CUPS allows) is told,
+    // and the regeneration is then not told as done.
+    void regenerateRefusedNotToldDone()
+    {
+        Rig rig;
+        rig.write(standardIni());
+        rig.cat->installed << FakePrinterCatalog::printer(QStringLiteral("Nuova"), QStringLiteral("LPT5:"))
+                           << FakePrinterCatalog::printer(QStringLiteral("Uff[2]"), QStringLiteral("LPT6:"));
+        FormPRT& f = rig.open();
+        rig.env.dialogs().answer(vb::Yes).answer(vb::Yes);
+        rig.env.dialogs().acceptOkBoxes = true;
+        f.Cmd_ReNew->click();
+        const QList<ScriptedDialogs::Call>& calls = rig.env.dialogs().calls;
+        QVERIFY2(calls.size() == 3, qPrintable(calls.last().text));
+        QVERIFY2(calls.at(2).text.startsWith(QStringLiteral("Impostazioni NON salvate !!")),
+                 qPrintable(calls.at(2).text));
+        QVERIFY2(calls.at(2).text.contains(QStringLiteral("Uff[2],LPT6:")), qPrintable(calls.at(2).text));
+        QCOMPARE(calls.at(2).icon(), int(vb::Critical));
+        // The printers that could be written are.
+        QCOMPARE(rig.prt(QStringLiteral("Nuova,LPT5:"), QStringLiteral("Lunghezza")), QStringLiteral("66"));
+    }
+
     // A copy that fails leaves the old backup whole: it goes only when a new one replaces it.
     void failedCopyKeepsOldBackup()
     {

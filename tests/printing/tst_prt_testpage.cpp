@@ -203,30 +203,31 @@ class TstPrtTestPage : public QObject
         QTest::addColumn<int>("recordLandscape");
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<QString>("pages"); // page size of each job, in points
+        QTest::addColumn<QString>("titles"); // each job's name in the printer's queue
         QTest::addColumn<QString>("failure");
         const int Y = vb::Yes, N = vb::No;
-        QTest::newRow("No first: nothing, no message") << true << false << true << 1 << QList<int>{N} << ""
+        QTest::newRow("No first: nothing, no message") << true << false << true << 1 << QList<int>{N} << "" << ""
                                                        << "";
         QTest::newRow("unticked: portrait, no landscape question")
-            << true << false << false << 1 << QList<int>{Y, Y} << "595x842"
+            << true << false << false << 1 << QList<int>{Y, Y} << "595x842" << "TEST Stampante PORTRAIT"
             << "";
         QTest::newRow("No then Yes, record Landscape 1")
-            << true << false << true << 1 << QList<int>{Y, N, Y} << "842x595"
+            << true << false << true << 1 << QList<int>{Y, N, Y} << "842x595" << "TEST Stampante LANDSCAPE"
             << "";
         QTest::newRow("No then Yes, record Landscape 0")
-            << true << false << true << 0 << QList<int>{Y, N, Y} << "595x842"
+            << true << false << true << 0 << QList<int>{Y, N, Y} << "595x842" << "TEST Stampante LANDSCAPE"
             << "";
         QTest::newRow("both pages, one job each")
             << true << false << true << 1 << QList<int>{Y, Y, Y} << "595x842 842x595"
-            << "";
-        QTest::newRow("no page asked") << true << false << true << 1 << QList<int>{Y, N, N} << ""
+            << "TEST Stampante PORTRAIT|TEST Stampante LANDSCAPE" << "";
+        QTest::newRow("no page asked") << true << false << true << 1 << QList<int>{Y, N, N} << "" << ""
                                        << "";
-        QTest::newRow("no printer") << false << false << true << 1 << QList<int>{Y, Y, Y} << "" << NoPrinter;
-        QTest::newRow("refused job") << true << true << false << 0 << QList<int>{Y, Y} << "" << Refused;
-        QTest::newRow("both refused, told once") << true << true << true << 1 << QList<int>{Y, Y, Y} << ""
+        QTest::newRow("no printer") << false << false << true << 1 << QList<int>{Y, Y, Y} << "" << "" << NoPrinter;
+        QTest::newRow("refused job") << true << true << false << 0 << QList<int>{Y, Y} << "" << "" << Refused;
+        QTest::newRow("both refused, told once") << true << true << true << 1 << QList<int>{Y, Y, Y} << "" << ""
                                                  << Refused;
         QTest::newRow("one page refused, none asked for the other")
-            << true << true << true << 1 << QList<int>{Y, N, Y} << "" << Refused;
+            << true << true << true << 1 << QList<int>{Y, N, Y} << "" << "" << Refused;
     }
     void questions()
     {
@@ -236,6 +237,7 @@ class TstPrtTestPage : public QObject
         QFETCH(int, recordLandscape);
         QFETCH(QList<int>, answers);
         QFETCH(QString, pages);
+        QFETCH(QString, titles);
         QFETCH(QString, failure);
         Rig rig(printer, qint16(recordLandscape));
         if (refuse) rig.cat->refuseJobs = QStringLiteral("coda ferma");
@@ -276,13 +278,17 @@ class TstPrtTestPage : public QObject
             }
         }
         QCOMPARE(rig.env.dialogs().beeps, failure.isEmpty() ? 0 : 1);
-        QStringList sizes;
+        QStringList sizes, names;
         for (const FakePrinterCatalog::Job& j : rig.cat->jobs) {
+            names << j.options.title;
             const QSizeF s = PdfProbe::info(j.copy).pageSizes.value(0);
             QCOMPARE(PdfProbe::info(j.copy).pages, 1);
             sizes << QStringLiteral("%1x%2").arg(qRound(s.width())).arg(qRound(s.height()));
         }
         QCOMPARE(sizes.join(QLatin1Char(' ')), pages);
+        // A PDF printer names its file after the job: two pages under one name would
+        // leave only the last.
+        QCOMPARE(names.join(QLatin1Char('|')), titles);
         QCOMPARE(G_PrtTest, qint16(0));
         QVERIFY(!Printer().jobOpen());
     }
