@@ -342,7 +342,14 @@ void F_ZipXML::Cmd_ListNew_Click()
                 // The row's own file: its shown name may differ from the name on disk.
                 const QString path = Lst_XMLRows->FilePath(i);
                 const QString name = Lst_XMLRows->FileName(i);
-                if (!cur.isEmpty() && cur == prev && !path.isEmpty()) {
+                // The row speaks of a batch's first invoice alone: a batch goes only as a
+                // byte copy of the row before, or its other invoices would be lost.
+                bool offer = !cur.isEmpty() && cur == prev && !path.isEmpty();
+                if (offer && XML_HoldsSeveral(path) && !XML_SameBytes(Lst_XMLRows->FilePath(i - 1), path)) {
+                    logLine(QStringLiteral("   !!! File con più fatture, non eliminato : ") + path);
+                    offer = false;
+                }
+                if (offer) {
                     Lst_XMLRows->setListIndex(i);
                     const int answer = MsgBox(QStringLiteral("Elimino il file ?\r\n") + name,
                                               vb::YesNoCancel | vb::Question, Caption());

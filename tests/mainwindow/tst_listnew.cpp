@@ -646,7 +646,8 @@ void TestListNew::duplicateDeletesTheRowsFile()
     QCOMPARE(fx.filesRows(QStringLiteral("A_1.xml")), qint64(1));
 }
 
-// kind: 0 two receipts, 1 two empty files, 2 one number in two years, 3 two unreadable files.
+// kind: 0 two receipts, 1 two empty files, 2 one number in two years, 3 two unreadable files,
+// 4 a batch after a file holding its first invoice alone.
 void TestListNew::neverADuplicate_data()
 {
     QTest::addColumn<int>("kind");
@@ -654,6 +655,7 @@ void TestListNew::neverADuplicate_data()
     QTest::newRow("0-byte files") << 1;
     QTest::newRow("same number, two years") << 2;
     QTest::newRow("unreadable files") << 3;
+    QTest::newRow("batch after its first invoice alone") << 4;
 }
 
 // Deleting a user's file needs a real duplicate: rows without number or type are no
@@ -675,6 +677,16 @@ void TestListNew::neverADuplicate()
             Doc d{QStringLiteral("1")};
             d.date = i == 0 ? QStringLiteral("2023-01-10") : QStringLiteral("2024-01-10");
             paths << fx.write(name, d);
+        } else if (kind == 4) {
+            QByteArray x = invoiceXml(Doc{QStringLiteral("1")});
+            if (i == 1) {
+                // The batch's second invoice exists nowhere else.
+                const QByteArray second = invoiceXml(Doc{QStringLiteral("2")});
+                const qsizetype from = second.indexOf("<FatturaElettronicaBody>");
+                const qsizetype to = second.lastIndexOf("</p:FatturaElettronica>");
+                x.insert(x.lastIndexOf("</p:FatturaElettronica>"), second.mid(from, to - from));
+            }
+            paths << fx.env.writeFile(fx.folder + name, x);
         } else {
             paths << TestEnv::unreadableFile(fx.folder + name, QByteArray());
             if (paths.last().isEmpty()) QSKIP("no unreadable file can be made here");
