@@ -255,6 +255,9 @@ class F_XMLCompact final : public VbFormOf<F_XMLCompact>
 // inode (another spelling, a symbolic link, a bind mount).
 bool SameFolder(const QString& a, const QString& b);
 
+// The folder of a row of the linked-folder list ("key|path").
+QString XMLCompact_SubPath(const QString& row);
+
 // The duplicate removal deletes a linked copy through this; tests put a failing removal in
 // its place (as root no folder is read-only). Empty puts the real one back.
 using XMLCompact_RemoveFn = std::function<bool(const QString& path, QString* error)>;

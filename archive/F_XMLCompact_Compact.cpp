@@ -163,7 +163,7 @@ void F_XMLCompact::Cmd_Compact_Click()
 
     QElapsedTimer sincePump;
     for (int row = 0; row < Lst_FoldSub->count(); ++row) {
-        const QString listed = Qor().GetField(Lst_FoldSub->item(row)->text(), 2, QStringLiteral("|"));
+        const QString listed = XMLCompact_SubPath(Lst_FoldSub->item(row)->text());
         // Names are joined to the folder directly: without its closing "/" the pattern
         // would list the parent's files, and an empty folder the current directory's.
         const QString folder = Qor().PathSlash(listed.trimmed());
