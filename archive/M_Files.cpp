@@ -375,7 +375,9 @@ qint32 MDB_UpdFiles(Connection& Conn, double FolderKey)
     if (!QFileInfo(folder).isDir()) {
         Qor().WriteLog(QStringLiteral("   *** MDB_UpdFiles : cartella non trovata : ") + folder, 0,
                        Pth_DebugLog, true);
-        return 0;
+        // A folder that is not there (a share not mounted, a folder moved) is not one with
+        // nothing new: the run is told, not closed with "no file added".
+        throw XML_ReadError(76, QStringLiteral("Cartella non trovata : %1").arg(folder));
     }
     const qint32 key = MDB_FolderKey(folder);
 

@@ -62,7 +62,7 @@ const QString kMDBStart = QStringLiteral("§========== Inizio CMD_ALLMDB_CLICK  
 const QString kMDBEnd = QStringLiteral("========== Fine CMD_ALLMDB_CLICK  ==========");
 
 // A base folder of a fixture: its new invoice files, or -1 for one file that cannot be
-// read; with a linked folder or not; its selection failing in the database or not; how
+// read, -2 for a folder that is not there (a share not mounted); with a linked folder or not; its selection failing in the database or not; how
 // many of its files the linked folder holds a copy of; whether deleting there fails with
 // an error that ends the folder's compaction.
 struct Base {
@@ -111,7 +111,8 @@ struct Fixture {
             paths << path;
             cn.Execute(QStringLiteral("INSERT INTO DIRBASE (cod_firma, des_cartella) VALUES (?, ?)"),
                        {MDB_FolderKey(path), path});
-            if (bases[i].files < 0 && TestEnv::unreadableFile(path + QStringLiteral("IT01_X.xml"),
+            if (bases[i].files == -2) QDir(path).removeRecursively();
+            if (bases[i].files == -1 && TestEnv::unreadableFile(path + QStringLiteral("IT01_X.xml"),
                                                               invoiceXml(Doc(QStringLiteral("0"))))
                                           .isEmpty())
                 return false;
@@ -241,7 +242,7 @@ Q_DECLARE_METATYPE(Base)
 
 void TstXMLCompactRuns::refreshOne_data()
 {
-    QTest::addColumn<int>("files");     // new files; -1: one that cannot be read
+    QTest::addColumn<int>("files");     // new files; -1: one that cannot be read, -2: no folder
     QTest::addColumn<bool>("recorded"); // the files were recorded before
     QTest::addColumn<bool>("selected"); // a base folder selected
     QTest::addColumn<QString>("status");
@@ -260,6 +261,9 @@ void TstXMLCompactRuns::refreshOne_data()
     QTest::newRow("no folder selected") << 2 << false << false << QString() << QString() << qint64(0);
     QTest::newRow("unreadable file: the handler reports it")
         << -1 << false << true << QString() << QStringLiteral("ERRORE in Cmd_UpdFiles_Click :\r\n")
+        << qint64(0);
+    QTest::newRow("base folder not there: the handler reports it")
+        << -2 << false << true << QString() << QStringLiteral("ERRORE in Cmd_UpdFiles_Click :\r\n")
         << qint64(0);
 }
 
@@ -320,6 +324,9 @@ void TstXMLCompactRuns::refreshAll_data()
         << QList<Base>{{2}, {3, false, true}, {1}} << int(vb::Yes)
         << kMDBDone + QStringLiteral(" ( 3 Files Aggiunti.)") + kCrLf + kErrors << 3
         << QList<qint64>{2, 0, 1};
+    QTest::newRow("a folder not there, the next still done")
+        << QList<Base>{{-2}, {2}} << int(vb::Yes)
+        << kMDBDone + QStringLiteral(" ( 2 Files Aggiunti.)") + kCrLf + kErrors << 2 << QList<qint64>{0, 2};
     QTest::newRow("the last folder failing")
         << QList<Base>{{2}, {-1}} << int(vb::Yes)
         << kMDBDone + QStringLiteral(" ( 2 Files Aggiunti.)") + kCrLf + kErrors << 2 << QList<qint64>{2, 0};
