@@ -342,10 +342,16 @@ void F_ZipXML::Cmd_ListNew_Click()
                 // The row's own file: its shown name may differ from the name on disk.
                 const QString path = Lst_XMLRows->FilePath(i);
                 const QString name = Lst_XMLRows->FileName(i);
-                // The row speaks of a batch's first invoice alone: a batch goes only as a
-                // byte copy of the row before, or its other invoices would be lost.
+                // A copy is offered for deletion only when the row before is another file
+                // (not a link to this one) and holds what this one holds: the row speaks of a
+                // batch's first invoice alone, so a batch goes only as a byte copy.
                 bool offer = !cur.isEmpty() && cur == prev && !path.isEmpty();
-                if (offer && XML_HoldsSeveral(path) && !XML_SameBytes(Lst_XMLRows->FilePath(i - 1), path)) {
+                const QString prevPath = Lst_XMLRows->FilePath(i - 1);
+                if (offer && QFileInfo(path).canonicalFilePath() == QFileInfo(prevPath).canonicalFilePath()) {
+                    logLine(QStringLiteral("   !!! Stesso file con altro nome, non eliminato : ") + path);
+                    offer = false;
+                }
+                if (offer && XML_HoldsSeveral(path) && !XML_SameBytes(prevPath, path)) {
                     logLine(QStringLiteral("   !!! File con più fatture, non eliminato : ") + path);
                     offer = false;
                 }
