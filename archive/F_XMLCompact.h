@@ -127,6 +127,7 @@ class F_XMLCompact final : public VbFormOf<F_XMLCompact>
     bool B_AutoRun = false;
     qint32 N_Deleted = 0;
     qint32 N_Added = 0;
+    qint32 N_Skipped = 0; // names that are not UTF-8, left out by the refresh
     bool B_FirstAct = false;
     int N_Margin = 0; // twips
     QString Tabella, CampoCod, CampoDes;
