@@ -591,6 +591,8 @@ bool XML_HoldsSeveral(const QString& path)
 
 bool XML_SameBytes(const QString& a, const QString& b)
 {
+    // A pipe under an invoice's name would hang the open.
+    if (!QFileInfo(a).isFile() || !QFileInfo(b).isFile()) return false;
     QFile fa(a), fb(b);
     if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size()) return false;
     constexpr qint64 kChunk = 64 * 1024;
