@@ -431,6 +431,8 @@ void F_ZipXML::Cmd_ListNew_Click()
         Lst_XMLRows->setListIndex(Lst_XMLRows->ListCount() > 0 ? 0 : -1);
         giveBack();
         QString done = QStringLiteral("Completata lettura Cartella");
+        // A folder that is not there (a share not mounted) would read as one without invoices.
+        if (!folder.isEmpty() && !QFileInfo(folder).isDir()) done = QStringLiteral("Cartella non trovata : ") + folder;
         if (added > 0)
             done +=
                 QStringLiteral(" - Aggiunti ") + QString::number(added) + QStringLiteral(" Files all'MDB.");

@@ -244,7 +244,8 @@ void TestListNew::missingFolder()
     w.Cmd_ListNew_Click();
     QCOMPARE(w.Lst_XMLRows->ListCount(), 0);
     QCOMPARE(w.Lst_XML->toolTip(), QStringLiteral("0 Files."));
-    QCOMPARE(w.status(), QStringLiteral("Completata lettura Cartella"));
+    // A folder that is not there (a share not mounted) is not a folder without invoices.
+    QCOMPARE(w.status(), QStringLiteral("Cartella non trovata : ") + fx.folder);
     QCOMPARE(w.N_LongestRow, -1);
 }
 
