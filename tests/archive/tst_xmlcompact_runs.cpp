@@ -62,10 +62,10 @@ const QString kMDBStart = QStringLiteral("§========== Inizio CMD_ALLMDB_CLICK  
 const QString kMDBEnd = QStringLiteral("========== Fine CMD_ALLMDB_CLICK  ==========");
 
 // A base folder of a fixture: its new invoice files, or -1 for one file that cannot be
-// read, -2 for a folder that is not there (a share not mounted); with a linked folder or not; its selection failing in the database or not; how
-// many of its files the linked folder holds a copy of; whether deleting there fails with
-// an error that ends the folder's compaction; whether it holds an invoice under a name
-// that is not UTF-8.
+// read, -2 for a folder that is not there (a share not mounted); with a linked folder or
+// not; its selection failing in the database or not; how many of its files the linked
+// folder holds a copy of; whether deleting there fails with an error that ends the
+// folder's compaction; whether it holds an invoice under a name that is not UTF-8.
 struct Base {
     int files = 0;
     bool linked = false;
