@@ -81,12 +81,14 @@ QString subRow(const QVariant& key, const QString& path)
     return PadNum(key, 12, QStringLiteral(" ")) + QStringLiteral("|") + path;
 }
 
-QString subPath(const QString& row)
-{
-    return Qor().GetField(row, 2, QStringLiteral("|"));
-}
-
 } // namespace
+
+QString XMLCompact_SubPath(const QString& row)
+{
+    // Everything after the key: a folder name may hold "|" itself.
+    const qsizetype bar = row.indexOf(QLatin1Char('|'));
+    return bar < 0 ? QString() : row.mid(bar + 1);
+}
 
 bool SameFolder(const QString& a, const QString& b)
 {
@@ -813,7 +815,7 @@ void F_XMLCompact::Cmd_NewDirSub_Click()
     if (folder.trimmed().isEmpty()) return;
     folder = Qor().PathSlash(folder);
     for (int i = 0; i < Lst_FoldSub->count(); ++i)
-        if (Qor().PathSlash(subPath(Lst_FoldSub->item(i)->text())) == folder) return;
+        if (Qor().PathSlash(XMLCompact_SubPath(Lst_FoldSub->item(i)->text())) == folder) return;
 
     // The duplicate removal deletes a linked folder's archived files: a base folder, under
     // any spelling, is never one.

@@ -127,6 +127,7 @@ class F_XMLCompact final : public VbFormOf<F_XMLCompact>
     bool B_AutoRun = false;
     qint32 N_Deleted = 0;
     qint32 N_Added = 0;
+    qint32 N_Skipped = 0; // names that are not UTF-8, left out by the refresh
     bool B_FirstAct = false;
     int N_Margin = 0; // twips
     QString Tabella, CampoCod, CampoDes;
@@ -254,6 +255,9 @@ class F_XMLCompact final : public VbFormOf<F_XMLCompact>
 // True when both paths name one folder: the same canonical path, or the same device and
 // inode (another spelling, a symbolic link, a bind mount).
 bool SameFolder(const QString& a, const QString& b);
+
+// The folder of a row of the linked-folder list ("key|path").
+QString XMLCompact_SubPath(const QString& row);
 
 // The duplicate removal deletes a linked copy through this; tests put a failing removal in
 // its place (as root no folder is read-only). Empty puts the real one back.

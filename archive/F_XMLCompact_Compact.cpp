@@ -67,19 +67,6 @@ FileId fileId(const QString& path)
     return id;
 }
 
-// Whether two files hold the same bytes; false when either cannot be read.
-bool sameBytes(const QString& a, const QString& b)
-{
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size()) return false;
-    constexpr qint64 kChunk = 64 * 1024;
-    while (!fa.atEnd()) {
-        const QByteArray ca = fa.read(kChunk);
-        if (ca.isEmpty() || ca != fb.read(kChunk)) return false;
-    }
-    return true;
-}
-
 // A FILES row proves a surviving copy only when its file is still there as the row
 // describes it, and is not the candidate itself under another name or through a link.
 // Its path when it does, else "".
@@ -176,7 +163,7 @@ void F_XMLCompact::Cmd_Compact_Click()
 
     QElapsedTimer sincePump;
     for (int row = 0; row < Lst_FoldSub->count(); ++row) {
-        const QString listed = Qor().GetField(Lst_FoldSub->item(row)->text(), 2, QStringLiteral("|"));
+        const QString listed = XMLCompact_SubPath(Lst_FoldSub->item(row)->text());
         // Names are joined to the folder directly: without its closing "/" the pattern
         // would list the parent's files, and an empty folder the current directory's.
         const QString folder = Qor().PathSlash(listed.trimmed());
@@ -219,7 +206,7 @@ void F_XMLCompact::Cmd_Compact_Click()
                 Cn_DirTmp,
                 QStringLiteral("SELECT des_file, val_lunfile FROM FILES WHERE cod_firma=? AND ") +
                     MDB_NameIs() + QStringLiteral(" AND val_lunfile=?"),
-                {key, name, length}, self, [&](const QString& copy) { return sameBytes(copy, path); },
+                {key, name, length}, self, [&](const QString& copy) { return XML_SameBytes(copy, path); },
                 &differs);
             if (differs && !known)
                 log(QStringLiteral("  !!! Contenuto diverso dalla copia archiviata : ") + name);
@@ -263,7 +250,7 @@ void F_XMLCompact::Cmd_Compact_Click()
                                        "AND des_datdoc=? AND des_emit=? AND cod_tipodoc_min=?"),
                         {rec.NumDoc(), rec.datdoc(), rec.Emitt(), rec.TipoDoc()}, self,
                         [&](const QString& copy) {
-                            return several ? sameBytes(copy, path) : sameInvoice(copy, rec);
+                            return several ? XML_SameBytes(copy, path) : sameInvoice(copy, rec);
                         });
                 if (!known) {
                     log(QStringLiteral("  !!! Nessuna copia archiviata presente : ") + name);

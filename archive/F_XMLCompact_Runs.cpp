@@ -145,18 +145,24 @@ void F_XMLCompact::Cmd_UpdFiles_Click()
     WaitShown wait(Lbl_Wait);
     log(QStringLiteral("    -----  AGGIORNAMENTO Cartella : ") + PadNum(qint64(key), 9, QStringLiteral(" ")) +
         QStringLiteral(" - ") + Cmb_FoldXML->currentText());
-    const qint32 added = MDB_UpdFiles(Cn_DirTmp, key);
+    int skipped = 0;
+    const qint32 added = MDB_UpdFiles(Cn_DirTmp, key, &skipped);
     wait.end();
     QCoreApplication::processEvents();
     if (B_AutoRun) {
         N_Added += added;
+        N_Skipped += skipped;
         return;
     }
     Beep();
+    // Files left out for their names are told, as the invoice list tells them.
     setStatus(QStringLiteral("Lettura completata.") +
               (added >= 1
                    ? QStringLiteral(" (Aggiunti ") + QString::number(added) + QStringLiteral(" files.)")
-                   : QStringLiteral(" (Nessun nuovo file !)")));
+                   : QStringLiteral(" (Nessun nuovo file !)")) +
+              (skipped > 0 ? QStringLiteral(" - Saltati ") + QString::number(skipped) +
+                                 QStringLiteral(" Files con nome non valido.")
+                           : QString()));
 }
 
 void F_XMLCompact::Cmd_AllMDB_Click()
@@ -175,6 +181,7 @@ void F_XMLCompact::Cmd_AllMDB_Click()
     {
         WholeRun whole(*this, true);
         N_Added = 0;
+        N_Skipped = 0;
         log(QStringLiteral("§========== Inizio CMD_ALLMDB_CLICK  =========="));
         Lbl_Wait->setVisible(true);
         Lbl_XMLFile->clear();
@@ -191,6 +198,9 @@ void F_XMLCompact::Cmd_AllMDB_Click()
         QStringLiteral("Aggiornamento MDB globale TERMINATO !!") + kCrLf +
         (N_Added > 0 ? QStringLiteral(" ( ") + QString::number(N_Added) + QStringLiteral(" Files Aggiunti.)")
                      : QStringLiteral(" (Nessun file aggiunto.)")) +
+        (N_Skipped > 0 ? kCrLf + QStringLiteral("( Saltati ") + QString::number(N_Skipped) +
+                             QStringLiteral(" Files con nome non valido: vedere XMLGESTALO_Debug.LOG )")
+                       : QString()) +
         errorsLine(failed);
     setStatus(text);
     MsgBox(text, vb::OKOnly);

@@ -267,11 +267,12 @@ QString joined(const QVariant& a, const QVariant& b)
 }
 
 // One refresh run over the files of a folder, inside the caller's transaction.
-qint32 refreshFolder(Connection& Conn, const QString& folder, qint32 key)
+qint32 refreshFolder(Connection& Conn, const QString& folder, qint32 key, int* skipped)
 {
     QStringList undecodable;
     const QStringList names = MDB_XmlFiles(folder, &undecodable);
     MDB_LogUndecodable(folder, undecodable);
+    if (skipped) *skipped = int(undecodable.size());
     qint32 added = 0;
     QString lastDate;
     QElapsedTimer sincePump;
@@ -364,8 +365,9 @@ qint32 refreshFolder(Connection& Conn, const QString& folder, qint32 key)
 
 } // namespace
 
-qint32 MDB_UpdFiles(Connection& Conn, double FolderKey)
+qint32 MDB_UpdFiles(Connection& Conn, double FolderKey, int* Skipped)
 {
+    if (Skipped) *Skipped = 0;
     const QString stored = MDB_LoadFolders(Conn, FolderKey, false);
     if (stored.isEmpty()) return 0;
     // Names are joined to the folder as a file path is: a folder kept without its closing
@@ -375,7 +377,9 @@ qint32 MDB_UpdFiles(Connection& Conn, double FolderKey)
     if (!QFileInfo(folder).isDir()) {
         Qor().WriteLog(QStringLiteral("   *** MDB_UpdFiles : cartella non trovata : ") + folder, 0,
                        Pth_DebugLog, true);
-        return 0;
+        // A folder that is not there (a share not mounted, a folder moved) is not one with
+        // nothing new: the run is told, not closed with "no file added".
+        throw XML_ReadError(76, QStringLiteral("Cartella non trovata : %1").arg(folder));
     }
     const qint32 key = MDB_FolderKey(folder);
 
@@ -384,7 +388,7 @@ qint32 MDB_UpdFiles(Connection& Conn, double FolderKey)
     Conn.BeginTrans();
     qint32 added = 0;
     try {
-        added = refreshFolder(Conn, folder, key);
+        added = refreshFolder(Conn, folder, key, Skipped);
     } catch (...) {
         try {
             Conn.CommitTrans();

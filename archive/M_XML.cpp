@@ -589,6 +589,20 @@ bool XML_HoldsSeveral(const QString& path)
     return found > 1;
 }
 
+bool XML_SameBytes(const QString& a, const QString& b)
+{
+    // A pipe under an invoice's name would hang the open.
+    if (!QFileInfo(a).isFile() || !QFileInfo(b).isFile()) return false;
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size()) return false;
+    constexpr qint64 kChunk = 64 * 1024;
+    while (!fa.atEnd()) {
+        const QByteArray ca = fa.read(kChunk);
+        if (ca.isEmpty() || ca != fb.read(kChunk)) return false;
+    }
+    return true;
+}
+
 XML_Found XML_ReadRecord(const QString& path, XML_Stru& record)
 {
     return lookAt(path, record).found;

@@ -47,6 +47,9 @@ QString XML_ReadHeader(const QString& path, XML_Stru& record);
 // for a single invoice it is not.
 bool XML_HoldsSeveral(const QString& path);
 
+// Whether two files hold the same bytes; false when either cannot be read.
+bool XML_SameBytes(const QString& a, const QString& b);
+
 // Clean-up of a name: for each opener ("(", "[", "{") found in the text, the part from it
 // up to its last closing character goes. Empty openers give the text unchanged.
 // Decisions beyond the plain rule, kept on purpose:

@@ -342,7 +342,20 @@ void F_ZipXML::Cmd_ListNew_Click()
                 // The row's own file: its shown name may differ from the name on disk.
                 const QString path = Lst_XMLRows->FilePath(i);
                 const QString name = Lst_XMLRows->FileName(i);
-                if (!cur.isEmpty() && cur == prev && !path.isEmpty()) {
+                // A copy is offered for deletion only when the row before is another file
+                // (not a link to this one) and holds what this one holds: the row speaks of a
+                // batch's first invoice alone, so a batch goes only as a byte copy.
+                bool offer = !cur.isEmpty() && cur == prev && !path.isEmpty();
+                const QString prevPath = Lst_XMLRows->FilePath(i - 1);
+                if (offer && QFileInfo(path).canonicalFilePath() == QFileInfo(prevPath).canonicalFilePath()) {
+                    logLine(QStringLiteral("   !!! Stesso file con altro nome, non eliminato : ") + path);
+                    offer = false;
+                }
+                if (offer && XML_HoldsSeveral(path) && !XML_SameBytes(prevPath, path)) {
+                    logLine(QStringLiteral("   !!! File con più fatture, non eliminato : ") + path);
+                    offer = false;
+                }
+                if (offer) {
                     Lst_XMLRows->setListIndex(i);
                     const int answer = MsgBox(QStringLiteral("Elimino il file ?\r\n") + name,
                                               vb::YesNoCancel | vb::Question, Caption());
@@ -418,6 +431,8 @@ void F_ZipXML::Cmd_ListNew_Click()
         Lst_XMLRows->setListIndex(Lst_XMLRows->ListCount() > 0 ? 0 : -1);
         giveBack();
         QString done = QStringLiteral("Completata lettura Cartella");
+        // A folder that is not there (a share not mounted) would read as one without invoices.
+        if (!folder.isEmpty() && !QFileInfo(folder).isDir()) done = QStringLiteral("Cartella non trovata : ") + folder;
         if (added > 0)
             done +=
                 QStringLiteral(" - Aggiunti ") + QString::number(added) + QStringLiteral(" Files all'MDB.");

@@ -141,9 +141,15 @@ void TstUpdFiles::unknownKeyShowsNothing()
     QCOMPARE(shown.shows, 0);
     QVERIFY(fx.rows(QStringLiteral("*")).isEmpty());
 
-    // A base folder that is gone answers 0 and says so in the log.
+    // A base folder that is gone is an error that names it, and says so in the log.
     const qint32 gone = fx.base(fx.env.work() + QStringLiteral("sparita/"));
-    QCOMPARE(MDB_UpdFiles(fx.cn, gone), 0);
+    try {
+        MDB_UpdFiles(fx.cn, gone);
+        QFAIL("a missing folder was read as an empty one");
+    } catch (const XML_ReadError& e) {
+        QVERIFY2(e.Description.contains(QStringLiteral("sparita/")), qPrintable(e.Description));
+    }
+    QCOMPARE(shown.shows, 0);
     QVERIFY(fx.log().contains(QStringLiteral("sparita/")));
     QCOMPARE(fx.cn.TransLevel(), 0);
 }

@@ -32,6 +32,7 @@ class TstXMLCompactCompact : public QObject
     void whichCopiesGo_data();
     void whichCopiesGo();
     void mixedFolderTwice();
+    void linkedFolderNamedWithPipe();
     void waysOut_data();
     void waysOut();
 };
@@ -521,6 +522,29 @@ void TstXMLCompactCompact::mixedFolderTwice()
              QStringLiteral("11/12/2026"));
     QCOMPARE(names(fx.l), kept);
     QCOMPARE(names(l2), (QStringList{"f7.xml"}));
+}
+
+// A "|" is an ordinary character of a folder name: the linked folder is the one the row
+// shows, not the folder named by its text up to the "|" (here another folder, l/, that
+// holds copies of its own).
+void TstXMLCompactCompact::linkedFolderNamedWithPipe()
+{
+    Fixture fx;
+    const QString piped = fx.w + QStringLiteral("l|2024/");
+    for (const char* f : {"b/fatt1.xml=1", "l/fatt1.xml=1", "l|2024/fatt1.xml=1"})
+        fx.make(QString::fromUtf8(f));
+    fx.link(fx.b, piped);
+    MDB_UpdFiles(fx.cn, MDB_FolderKey(fx.b));
+
+    F_XMLCompact& w = fx.window();
+    QCOMPARE(w.Lst_FoldSub->count(), 1);
+    fx.env.dialogs().answer(vb::Yes);
+    w.Cmd_Compact_Click();
+
+    QCOMPARE(names(piped), QStringList{});
+    QCOMPARE(names(fx.l), QStringList{"fatt1.xml"});
+    QCOMPARE(w.N_Deleted, 1);
+    QCOMPARE(Fixture::logLines().value(1), QStringLiteral("            Cartella : ") + piped);
 }
 
 void TstXMLCompactCompact::waysOut_data()

@@ -62,15 +62,17 @@ const QString kMDBStart = QStringLiteral("§========== Inizio CMD_ALLMDB_CLICK  
 const QString kMDBEnd = QStringLiteral("========== Fine CMD_ALLMDB_CLICK  ==========");
 
 // A base folder of a fixture: its new invoice files, or -1 for one file that cannot be
-// read; with a linked folder or not; its selection failing in the database or not; how
-// many of its files the linked folder holds a copy of; whether deleting there fails with
-// an error that ends the folder's compaction.
+// read, -2 for a folder that is not there (a share not mounted); with a linked folder or
+// not; its selection failing in the database or not; how many of its files the linked
+// folder holds a copy of; whether deleting there fails with an error that ends the
+// folder's compaction; whether it holds an invoice under a name that is not UTF-8.
 struct Base {
     int files = 0;
     bool linked = false;
     bool failing = false;
     int copies = 0;
     bool removeThrows = false;
+    bool badName = false;
 };
 
 struct Fixture {
@@ -111,9 +113,13 @@ struct Fixture {
             paths << path;
             cn.Execute(QStringLiteral("INSERT INTO DIRBASE (cod_firma, des_cartella) VALUES (?, ?)"),
                        {MDB_FolderKey(path), path});
-            if (bases[i].files < 0 && TestEnv::unreadableFile(path + QStringLiteral("IT01_X.xml"),
+            if (bases[i].files == -2) QDir(path).removeRecursively();
+            if (bases[i].files == -1 && TestEnv::unreadableFile(path + QStringLiteral("IT01_X.xml"),
                                                               invoiceXml(Doc(QStringLiteral("0"))))
                                           .isEmpty())
+                return false;
+            if (bases[i].badName &&
+                !TestEnv::writeRawName(path, "fattura_\xE8.xml", invoiceXml(Doc(QStringLiteral("99")))))
                 return false;
             const QStringList written = addFiles(i, bases[i].files);
             links << QString();
@@ -241,7 +247,8 @@ Q_DECLARE_METATYPE(Base)
 
 void TstXMLCompactRuns::refreshOne_data()
 {
-    QTest::addColumn<int>("files");     // new files; -1: one that cannot be read
+    // new files; -1: one that cannot be read, -2: no folder, -3: one file and one named in no UTF-8
+    QTest::addColumn<int>("files");
     QTest::addColumn<bool>("recorded"); // the files were recorded before
     QTest::addColumn<bool>("selected"); // a base folder selected
     QTest::addColumn<QString>("status");
@@ -257,9 +264,16 @@ void TstXMLCompactRuns::refreshOne_data()
     QTest::newRow("nothing new") << 2 << true << true
                                  << QStringLiteral("Lettura completata. (Nessun nuovo file !)") << QString()
                                  << qint64(2);
+    QTest::newRow("a name that is not UTF-8: told")
+        << -3 << false << true
+        << QStringLiteral("Lettura completata. (Aggiunti 1 files.) - Saltati 1 Files con nome non valido.")
+        << QString() << qint64(1);
     QTest::newRow("no folder selected") << 2 << false << false << QString() << QString() << qint64(0);
     QTest::newRow("unreadable file: the handler reports it")
         << -1 << false << true << QString() << QStringLiteral("ERRORE in Cmd_UpdFiles_Click :\r\n")
+        << qint64(0);
+    QTest::newRow("base folder not there: the handler reports it")
+        << -2 << false << true << QString() << QStringLiteral("ERRORE in Cmd_UpdFiles_Click :\r\n")
         << qint64(0);
 }
 
@@ -273,7 +287,12 @@ void TstXMLCompactRuns::refreshOne()
     QFETCH(qint64, rows);
 
     Fixture fx;
-    if (!fx.make({Base{files}})) QSKIP("no unreadable file can be made here");
+    Base base{files};
+    if (files == -3) {
+        base.files = 1;
+        base.badName = true;
+    }
+    if (!fx.make({base})) QSKIP("no unreadable file or raw name can be made here");
     if (recorded) QCOMPARE(MDB_UpdFiles(fx.cn, MDB_FolderKey(fx.paths[0])), files);
     F_XMLCompact& w = fx.window();
     if (!selected) w.setFoldIndex(-1);
@@ -320,6 +339,14 @@ void TstXMLCompactRuns::refreshAll_data()
         << QList<Base>{{2}, {3, false, true}, {1}} << int(vb::Yes)
         << kMDBDone + QStringLiteral(" ( 3 Files Aggiunti.)") + kCrLf + kErrors << 3
         << QList<qint64>{2, 0, 1};
+    QTest::newRow("names that are not UTF-8: told")
+        << QList<Base>{{1, false, false, 0, false, true}, {2, false, false, 0, false, true}} << int(vb::Yes)
+        << kMDBDone + QStringLiteral(" ( 3 Files Aggiunti.)") + kCrLf +
+               QStringLiteral("( Saltati 2 Files con nome non valido: vedere XMLGESTALO_Debug.LOG )")
+        << 3 << QList<qint64>{1, 2};
+    QTest::newRow("a folder not there, the next still done")
+        << QList<Base>{{-2}, {2}} << int(vb::Yes)
+        << kMDBDone + QStringLiteral(" ( 2 Files Aggiunti.)") + kCrLf + kErrors << 2 << QList<qint64>{0, 2};
     QTest::newRow("the last folder failing")
         << QList<Base>{{2}, {-1}} << int(vb::Yes)
         << kMDBDone + QStringLiteral(" ( 2 Files Aggiunti.)") + kCrLf + kErrors << 2 << QList<qint64>{2, 0};

@@ -244,7 +244,8 @@ void TestListNew::missingFolder()
     w.Cmd_ListNew_Click();
     QCOMPARE(w.Lst_XMLRows->ListCount(), 0);
     QCOMPARE(w.Lst_XML->toolTip(), QStringLiteral("0 Files."));
-    QCOMPARE(w.status(), QStringLiteral("Completata lettura Cartella"));
+    // A folder that is not there (a share not mounted) is not a folder without invoices.
+    QCOMPARE(w.status(), QStringLiteral("Cartella non trovata : ") + fx.folder);
     QCOMPARE(w.N_LongestRow, -1);
 }
 
@@ -646,7 +647,8 @@ void TestListNew::duplicateDeletesTheRowsFile()
     QCOMPARE(fx.filesRows(QStringLiteral("A_1.xml")), qint64(1));
 }
 
-// kind: 0 two receipts, 1 two empty files, 2 one number in two years, 3 two unreadable files.
+// kind: 0 two receipts, 1 two empty files, 2 one number in two years, 3 two unreadable files,
+// 4 a batch after a file holding its first invoice alone, 5 a link to the file after it.
 void TestListNew::neverADuplicate_data()
 {
     QTest::addColumn<int>("kind");
@@ -654,6 +656,8 @@ void TestListNew::neverADuplicate_data()
     QTest::newRow("0-byte files") << 1;
     QTest::newRow("same number, two years") << 2;
     QTest::newRow("unreadable files") << 3;
+    QTest::newRow("batch after its first invoice alone") << 4;
+    QTest::newRow("link to the file after it") << 5;
 }
 
 // Deleting a user's file needs a real duplicate: rows without number or type are no
@@ -675,11 +679,28 @@ void TestListNew::neverADuplicate()
             Doc d{QStringLiteral("1")};
             d.date = i == 0 ? QStringLiteral("2023-01-10") : QStringLiteral("2024-01-10");
             paths << fx.write(name, d);
+        } else if (kind == 5) {
+            // f0.xml is a link to f1.xml: deleting f1.xml would leave the invoice nowhere.
+            paths << fx.folder + name;
+            if (i == 1) {
+                fx.write(name, Doc{QStringLiteral("1")});
+                QVERIFY(QFile::link(paths.last(), paths.first()));
+            }
+        } else if (kind == 4) {
+            QByteArray x = invoiceXml(Doc{QStringLiteral("1")});
+            if (i == 1) {
+                // The batch's second invoice exists nowhere else.
+                const QByteArray second = invoiceXml(Doc{QStringLiteral("2")});
+                const qsizetype from = second.indexOf("<FatturaElettronicaBody>");
+                const qsizetype to = second.lastIndexOf("</p:FatturaElettronica>");
+                x.insert(x.lastIndexOf("</p:FatturaElettronica>"), second.mid(from, to - from));
+            }
+            paths << fx.env.writeFile(fx.folder + name, x);
         } else {
             paths << TestEnv::unreadableFile(fx.folder + name, QByteArray());
             if (paths.last().isEmpty()) QSKIP("no unreadable file can be made here");
         }
-        if (kind != 3) Fixture::setModified(paths.last(), day(2024, 1, 10));
+        if (kind != 3 && !(kind == 5 && i == 0)) Fixture::setModified(paths.last(), day(2024, 1, 10));
     }
     fx.archive(true);
     F_ZipXML& w = fx.open(1);
