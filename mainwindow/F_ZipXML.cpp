@@ -777,13 +777,13 @@ void F_ZipXML::Form_Unload(int& cancel)
         if (i == Cmb_FoldXML->currentIndex())
             Qor().IniWriteLng(kSec, QStringLiteral("DirID"), static_cast<qint32>(Qor().ToDouble(key)), kIni);
     }
-    if (count > 0) {
-        for (int n = count;; ++n) {
-            const QString k = QStringLiteral("Pth_") + QString::number(n);
-            if (Qor().IniRead(kSec, k, QString(), kIni).isEmpty()) break;
-            Qor().IniWrite(kSec, k, QString(), kIni);
-            Qor().IniWriteVar(kSec, k, QString(), kIni);
-        }
+    // Stale entries are emptied with an empty list too: otherwise the last folder removed
+    // comes back at the next start.
+    for (int n = count;; ++n) {
+        const QString k = QStringLiteral("Pth_") + QString::number(n);
+        if (Qor().IniRead(kSec, k, QString(), kIni).isEmpty()) break;
+        Qor().IniWrite(kSec, k, QString(), kIni);
+        Qor().IniWriteVar(kSec, k, QString(), kIni);
     }
     if (!SettingsSaved(watch, windowTitle(), true)) {
         cancel = 1;

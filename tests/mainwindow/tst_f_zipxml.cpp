@@ -216,6 +216,9 @@ void TestZipXML::closeWritesKeys_data()
         << QStringList{a, b, c, none, QStringLiteral("/e/")} << true;
     QTest::newRow("no folder selected") << QStringList{a, b} << -1 << -1 << QStringList{a, b, none} << false;
     QTest::newRow("no folders at all") << QStringList() << -1 << -1 << QStringList{none} << false;
+    // The last folder removed stays removed after a restart.
+    QTest::newRow("every folder removed, stored ones emptied")
+        << QStringList{a, b} << 0 << -1 << QStringList{QString(), QString(), none} << false;
     QTest::newRow("key above 32767") << QStringList{longPath} << -1 << 0 << QStringList{longPath, none}
                                      << true;
 }
