@@ -44,12 +44,12 @@ bool MDB_FilesSave(ado::Connection& Conn, const XML_Stru& Invoice, bool& Sent);
 // of that key, in one transaction on the caller's connection: a row for each file not
 // recorded yet (same name, length and folder key), the four name columns of a row that
 // has none filled once from the invoice. Answers the rows added; 0 when the key has no
-// DIRBASE row; a folder that is not there throws XML_ReadError. F_MSG shows the progress while it runs, and the
-// maintenance window's Lbl_XMLFile the file in hand when that window is loaded.
+// DIRBASE row. F_MSG shows the progress while it runs, and the maintenance window's
+// Lbl_XMLFile the file in hand when that window is loaded.
 // Names that are not valid UTF-8 are skipped, written to the debug log and counted in
 // Skipped when given.
-// A database error or an unreadable file (XML_ReadError) goes to the caller at that
-// file; the rows stored before it stay.
+// A folder that is not there or an unreadable file throws XML_ReadError, a database
+// error its own; the rows stored before the error stay.
 qint32 MDB_UpdFiles(ado::Connection& Conn, double FolderKey, int* Skipped = nullptr);
 
 // The file's send date in the general date form, "" when Null or no row. With a folder

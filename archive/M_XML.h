@@ -43,8 +43,8 @@ XML_Found XML_ReadRecord(const QString& path, XML_Stru& record);
 QString XML_ReadHeader(const QString& path, XML_Stru& record);
 
 // Whether the file holds more than one invoice body (a batch), over all of it, not only the
-// head the scanner reads. A file that cannot be read counts as one: nothing may take it
-// for a single invoice it is not.
+// head the scanner reads. A file that cannot be read counts as a batch: nothing may take
+// it for a single invoice it is not.
 bool XML_HoldsSeveral(const QString& path);
 
 // Whether two files hold the same bytes; false when either cannot be read.

@@ -6,15 +6,6 @@
 
 namespace
 {
-// A plain one-line left-aligned row: the kind the lists show.
-bool plainRow(const QStyleOptionViewItem& opt)
-{
-    constexpr auto others = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
-                            QStyleOptionViewItem::HasDecoration;
-    return !(opt.features & others) && (opt.features & QStyleOptionViewItem::HasDisplay) &&
-           !(opt.state & QStyle::State_Editing) && !opt.text.contains(QLatin1Char('\n'));
-}
-
 QStyle* styleOf(const QStyleOptionViewItem& opt)
 {
     return opt.widget ? opt.widget->style() : QApplication::style();
@@ -37,6 +28,14 @@ void drawField(QPainter* painter, const QRectF& place, const QString& field, con
     painter->restore();
 }
 } // namespace
+
+bool ListRowDelegate::plainRow(const QStyleOptionViewItem& opt)
+{
+    constexpr auto others = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
+                            QStyleOptionViewItem::HasDecoration;
+    return !(opt.features & others) && (opt.features & QStyleOptionViewItem::HasDisplay) &&
+           !(opt.state & QStyle::State_Editing) && !opt.text.contains(QLatin1Char('\n'));
+}
 
 bool ListRowDelegate::hasRightToLeft(const QString& text)
 {

@@ -18,6 +18,8 @@ class ListRowDelegate : public QStyledItemDelegate
     static bool hasRightToLeft(const QString& text);
 
   protected:
+    // A plain one-line row of text being shown, not edited: the kind the lists show.
+    static bool plainRow(const QStyleOptionViewItem& opt);
     // The cell's text rectangle as the style lays it out, less the style's text margin.
     static QRect textRect(const QStyleOptionViewItem& bare);
     // Pen colour of the row's text for its state.

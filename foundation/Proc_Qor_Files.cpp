@@ -32,7 +32,8 @@ QString fileFault(const QString& file)
 {
     // A viewer handed a missing or empty file shows nothing, or fails where nobody sees it.
     if (!Qor().FileExists(file))
-        return QStringLiteral("File da visualizzare : ") + file + QStringLiteral("\r\nINESISTENTE !!\r\n\r\n");
+        return QStringLiteral("File da visualizzare : ") + file +
+               QStringLiteral("\r\nINESISTENTE !!\r\n\r\n");
     if (QFileInfo(file).size() == 0)
         return QStringLiteral("File da visualizzare : ") + file + QStringLiteral("\r\nVUOTO !!\r\n\r\n");
     return {};
@@ -41,15 +42,14 @@ QString fileFault(const QString& file)
 
 bool Shell_ViewFile(const QString& viewer, const QString& file)
 {
-    QString msg = fileFault(file);
-    if (msg.isEmpty() && !Qor().FileExists(viewer))
-        msg =
-            QStringLiteral("File visualizzatore : ") + viewer + QStringLiteral("\r\nINESISTENTE !!\r\n\r\n");
-    if (!msg.isEmpty()) {
-        tell(msg, QStringLiteral("Shell_ViewFile"));
+    const QString title = QStringLiteral("Shell_ViewFile");
+    // A fault of the file goes before a missing viewer: ViewFile tells that one.
+    if (!Qor().FileExists(viewer) && fileFault(file).isEmpty()) {
+        tell(QStringLiteral("File visualizzatore : ") + viewer + QStringLiteral("\r\nINESISTENTE !!\r\n\r\n"),
+             title);
         return false;
     }
-    return ViewFile(viewer, file, QStringLiteral("Shell_ViewFile"));
+    return ViewFile(viewer, file, title);
 }
 
 bool ViewFile(const QString& viewer, const QString& file, const QString& title)
@@ -60,8 +60,8 @@ bool ViewFile(const QString& viewer, const QString& file, const QString& title)
         return false;
     }
     if (launcher().startDetached(viewer, {file})) return true;
-    tell(QStringLiteral("Impossibile avviare il programma :\r\n") + viewer + QStringLiteral("\r\nper il file :\r\n") +
-             file,
+    tell(QStringLiteral("Impossibile avviare il programma :\r\n") + viewer +
+             QStringLiteral("\r\nper il file :\r\n") + file,
          title);
     return false;
 }

@@ -24,12 +24,9 @@ class RowDelegate final : public ListRowDelegate
     {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        constexpr auto others = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
-                                QStyleOptionViewItem::HasDecoration;
         const Qt::Alignment h = opt.displayAlignment & (Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute);
-        if ((opt.features & others) || !(opt.features & QStyleOptionViewItem::HasDisplay) ||
-            h != Qt::AlignLeft || opt.direction != Qt::LeftToRight || (opt.state & QStyle::State_Editing) ||
-            opt.text.contains(QLatin1Char('\n')) || hasRightToLeft(opt.text)) {
+        if (!plainRow(opt) || h != Qt::AlignLeft || opt.direction != Qt::LeftToRight ||
+            hasRightToLeft(opt.text)) {
             ListRowDelegate::paint(painter, option, index);
             return;
         }
