@@ -433,14 +433,7 @@ void Dat_::setMskModified(bool v)
 bool Dat_::setHeig(qint32 v)
 {
     if (v < 0) return refuse(kBadValue);
-    // 0 leaves the size as drawn: a page that applies a field still at 0, or an undo
-    // back to it, must not make the control vanish. In a layout the value is only kept:
-    // the layout places the control, and a resize would lay it over its neighbours.
-    if (v > 0 && !inLayout()) {
-        const int px = toPixels(v);
-        box_->resize(box_->width(), px);
-        resize(width(), px);
-    }
+    drawSide(Qt::Vertical, v);
     heig_ = v;
     notify(QStringLiteral("Heig"));
     return true;
@@ -449,11 +442,7 @@ bool Dat_::setHeig(qint32 v)
 bool Dat_::setWide(qint32 v)
 {
     if (v < 0) return refuse(kBadValue);
-    if (v > 0 && !inLayout()) { // 0: as drawn, as for Heig
-        const int px = toPixels(v);
-        box_->resize(px, box_->height());
-        resize(px, height());
-    }
+    drawSide(Qt::Horizontal, v);
     wide_ = v;
     notify(QStringLiteral("Wide"));
     return true;

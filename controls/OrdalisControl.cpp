@@ -92,6 +92,19 @@ bool OrdalisControl::inLayout() const
     return p && (qobject_cast<const QSplitter*>(p) || (p->layout() && holds(p->layout(), this)));
 }
 
+void OrdalisControl::drawSide(Qt::Orientation side, qint32 twips)
+{
+    if (twips <= 0 || inLayout()) return;
+    const int px = toPixels(twips);
+    if (side == Qt::Horizontal) {
+        inner_->resize(px, inner_->height());
+        resize(px, height());
+    } else {
+        inner_->resize(inner_->width(), px);
+        resize(width(), px);
+    }
+}
+
 void OrdalisControl::setInner(QWidget* w)
 {
     inner_ = w;

@@ -70,6 +70,11 @@ class ORDALIS_EXPORT OrdalisControl : public QWidget
     void putEnabled(bool v);
     // A font that sets only some attributes (a form's "16 pt") keeps the others.
     void putFont(const QFont& f);
+    // Wide or Heig drawn: the control and its inner widget take that many twips on the
+    // side. 0 leaves the size as drawn (a page that applies a field still at 0, or an undo
+    // back to it, must not make the control vanish); in a layout nothing is resized, since
+    // the layout places the control and a resize would lay it over its neighbours.
+    void drawSide(Qt::Orientation side, qint32 twips);
 
     virtual void focusEntry() = 0;
     virtual void focusExit() = 0;

@@ -80,23 +80,20 @@ bool isGap(const DocNumber& prev, const DocNumber& num)
 // when the gap is too wide to spell out.
 QString gapText(const DocNumber& prev, const DocNumber& num)
 {
-    QString text;
+    QStringList missing;
     if (prev.isWhole && num.isWhole) {
-        if (quint64(num.whole) - quint64(prev.whole) < 10) {
-            text = Qor().Replicate(30, QStringLiteral(" "));
-            for (qint64 k = prev.whole + 1; k < num.whole; ++k)
-                text += QStringLiteral("->") + QString::number(k) + QStringLiteral("<-   ");
-            text += QStringLiteral("MANCANTE(I) !!");
-        }
-    } else if (std::fabs(num.value - prev.value) < 10) {
-        text = Qor().Replicate(30, QStringLiteral(" "));
+        if (!(quint64(num.whole) - quint64(prev.whole) < 10)) return QString();
+        for (qint64 k = prev.whole + 1; k < num.whole; ++k)
+            missing << QString::number(k);
+    } else {
+        if (!(std::fabs(num.value - prev.value) < 10)) return QString();
         for (int step = 1; step < 10 && prev.value + step <= num.value - 1; ++step)
-            text += QStringLiteral("->") + numberText(prev.value + step) + QStringLiteral("<-   ");
-        text += QStringLiteral("MANCANTE(I) !!");
+            missing << numberText(prev.value + step);
     }
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
+    QString text = Qor().Replicate(30, QStringLiteral(" "));
+    for (const QString& m : missing)
+        text += QStringLiteral("->") + m + QStringLiteral("<-   ");
+    return text + QStringLiteral("MANCANTE(I) !!");
 }
 
 // Number and type (fields 1 and 2), document date (5), parties and attachment (6, 7, 8) of

@@ -529,11 +529,6 @@ bool F_List::writeLines(const QString& path, const QStringList& lines, bool fina
     return ok;
 }
 
-void F_List::startViewer(const QString& viewer, const QString& file)
-{
-    ViewFile(viewer, file, windowTitle());
-}
-
 void F_List::Cmd_View_Click()
 {
     const int count = Lst_Lista->ListCount();
@@ -550,7 +545,7 @@ void F_List::Cmd_View_Click()
     }
     if (!writeLines(path, lines)) return;
     if (!G_PgmVisualizzatore.isEmpty()) {
-        startViewer(G_PgmVisualizzatore, path);
+        ViewFile(G_PgmVisualizzatore, path, windowTitle());
     } else {
         // No viewer set: the desktop's own program for the file.
         if (!launcher().openUrl(QUrl::fromLocalFile(path).toString())) {
@@ -596,7 +591,7 @@ void F_List::Lbl_Qta_MouseUp(int button, int, int, int)
     if (MsgBox(QStringLiteral("SALVATAGGIO RIGHE SU FILE: ") + cr + path + cr +
                    QStringLiteral(" COMPLETATO !!") + cr + cr + QStringLiteral("Visualizzo il file ?"),
                vb::YesNo, QStringLiteral("LIST SAVE")) == vb::Yes)
-        startViewer(G_PgmVisualizzatore, path);
+        ViewFile(G_PgmVisualizzatore, path, windowTitle());
 }
 
 void F_List::Lst_Lista_MouseUp(int button, int, int, int)
@@ -619,7 +614,7 @@ void F_List::Lst_Lista_MouseUp(int button, int, int, int)
              Qor().GetField(r, i, sep, false) + QStringLiteral("<") + kCrLf;
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("PIPE.TMP"));
     if (!writeLines(path, {t}, true)) return;
-    startViewer(G_PgmVisualizzatore, path);
+    ViewFile(G_PgmVisualizzatore, path, windowTitle());
 }
 
 void F_List::Lst_Lista_DblClick()

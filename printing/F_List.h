@@ -124,7 +124,6 @@ class F_List final : public VbFormOf<F_List>
     void setListFontSize(double size);
     // Writes lines (CR LF each) to path; false (after the message) when it cannot.
     bool writeLines(const QString& path, const QStringList& lines, bool finalBreak = true);
-    void startViewer(const QString& viewer, const QString& file);
 
     bool searchFlag_ = false;
     bool busy_ = false;

@@ -139,7 +139,7 @@ FormPRT::FormPRT()
     Label1 = label("Label1", QStringLiteral("Font :"), Twips(1080, 2550, 1095, 255));
     Label6 = label("Label6", QStringLiteral("Dimensione :"), Twips(3420, 2550, 1095, 255));
     // The two row captions start inside the frame: at the design's place its line would
-    // run through them (the old labels hid it under their own background).
+    // run through them, as a label here paints no background over it.
     Label4 = label("Label4", QStringLiteral("NORMALE :"), Twips(90, 2850, 975, 255));
     Txt_Nor = edit("Txt_Nor", QStringLiteral("Txt_Nor"), Twips(1080, 2820, 2280, 285), true);
     Txt_DNor = edit("Txt_DNor", QStringLiteral("Txt_DNor"), Twips(3420, 2820, 735, 285), true);
