@@ -159,10 +159,10 @@ bool othersMayRead(const QString& path)
                                             QFileDevice::ReadOther | QFileDevice::WriteOther);
 }
 
-bool modify(const QString& file, const QString& section, const QString& key,
+// `path` is the file's resolved path (Folders::resolveIniPath).
+bool modify(const QString& path, const QString& section, const QString& key,
             const std::function<bool(Doc&)>& change)
 {
-    const QString path = Folders::resolveIniPath(file);
     QLockFile lock(path + QStringLiteral(".lck"));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(10000)) return refused(path, section, key, QStringLiteral("file bloccato da un altro programma"));
@@ -282,7 +282,7 @@ bool write(const QString& file, const QString& section, const QString& key, cons
     const QString path = Folders::resolveIniPath(file);
     if (!namesOk(path, section, key)) return false;
     if (hasLineBreak(value)) return refused(path, section, key, QStringLiteral("il testo va a capo"));
-    return modify(file, section, key, [&](Doc& d) {
+    return modify(path, section, key, [&](Doc& d) {
         const QString line = key + QLatin1Char('=') + value;
         int b, e;
         if (!findSection(d, section, b, e)) {
@@ -302,8 +302,9 @@ bool write(const QString& file, const QString& section, const QString& key, cons
 
 bool removeKey(const QString& file, const QString& section, const QString& key)
 {
-    if (!namesOk(Folders::resolveIniPath(file), section, key)) return false;
-    return modify(file, section, key, [&](Doc& d) {
+    const QString path = Folders::resolveIniPath(file);
+    if (!namesOk(path, section, key)) return false;
+    return modify(path, section, key, [&](Doc& d) {
         int b, e;
         if (!findSection(d, section, b, e)) return false;
         const int k = findKey(d, b, e, key);
@@ -317,7 +318,7 @@ bool removeSection(const QString& file, const QString& section)
 {
     const QString path = Folders::resolveIniPath(file);
     if (!sectionOk(section)) return refused(path, section, QString(), QStringLiteral("nome non valido"));
-    return modify(file, section, QString(), [&](Doc& d) {
+    return modify(path, section, QString(), [&](Doc& d) {
         int b, e;
         if (!findSection(d, section, b, e)) return false;
         d.lines.erase(d.lines.begin() + b, d.lines.begin() + e);
@@ -337,7 +338,7 @@ bool writeSection(const QString& file, const QString& section, const QStringList
         if (hasLineBreak(l) || t.startsWith(QLatin1Char('[')) || (eq >= 0 && !keyOk(k)))
             return refused(path, section, k, QStringLiteral("riga non valida"));
     }
-    return modify(file, section, QString(), [&](Doc& d) {
+    return modify(path, section, QString(), [&](Doc& d) {
         int b, e;
         if (!findSection(d, section, b, e)) {
             d.lines << QLatin1Char('[') + section + QLatin1Char(']');

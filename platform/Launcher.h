@@ -60,9 +60,9 @@ QString findProgram(const QString& name);
 QString mailtoHandler();
 
 // While it lives, the user's input to the program's windows (keys, mouse, wheel, touch, a
-// close from the window's frame) is dropped, not kept for later: what was clicked or typed during a wait must not act once
-// the wait is over, in the middle of the run. Input already queued when it ends is dropped
-// too.
+// close from the window's frame) is dropped, not kept for later: what was clicked or typed
+// during a wait must not act once the wait is over, in the middle of the run. Input already
+// queued when it ends is dropped too.
 class DiscardUserInput {
 public:
     DiscardUserInput();

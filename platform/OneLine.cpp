@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QValidator>
 
-namespace Plicora {
+namespace Plicora PLICORA_SHARED {
 
 namespace
 {

@@ -232,7 +232,8 @@ QStringList SplitAddresses(const QString& text)
     flush();
     if (quoted) {
         out.clear();
-        for (const QString& p : text.split(QRegularExpression(QStringLiteral("[,;]")))) {
+        static const QRegularExpression sep(QStringLiteral("[,;]"));
+        for (const QString& p : text.split(sep)) {
             piece = p;
             flush();
         }
