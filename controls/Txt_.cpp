@@ -665,6 +665,10 @@ bool Txt_::innerEvent(QEvent* e)
 bool Txt_::composedInput(QInputMethodEvent* e)
 {
     const QString commit = e->commitString();
+    // Locked: no character is put in nor shown being composed, even one the key step
+    // leaves as it is (a dead key and a letter make one the box would take).
+    if (box_->isReadOnly())
+        return !commit.isEmpty() || !e->preeditString().isEmpty() || e->replacementLength() != 0;
     if (commit.isEmpty() || !e->preeditString().isEmpty() || e->replacementLength() != 0) return false;
     QString typed;
     for (const QChar c : commit) {

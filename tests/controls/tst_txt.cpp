@@ -333,24 +333,43 @@ void TstTxt::keyOrderAndHostChangesKey()
 void TstTxt::lockedFieldTakesNoTyping_data()
 {
     QTest::addColumn<QString>("tagZ");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("composed");
-    QTest::newRow("small letters upper-cased") << "" << "ab" << "";
-    QTest::newRow("point made a comma") << "N2" << "." << "";
-    QTest::newRow("key the host changes") << "" << "q" << "";
-    QTest::newRow("key the host makes a backspace") << "" << "k" << "";
-    QTest::newRow("input method commit") << "" << "" << "ab";
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("put");
+    QTest::newRow("small letters upper-cased") << "" << "keys" << "ab";
+    QTest::newRow("point made a comma") << "N2" << "keys" << ".";
+    QTest::newRow("key the host changes") << "" << "keys" << "q";
+    QTest::newRow("key the host makes a backspace") << "" << "keys" << "k";
+    QTest::newRow("input method commit the control changes") << "" << "input method" << "ab";
+    // A dead key then a letter: the commit is already what the key step would make.
+    QTest::newRow("dead acute and e") << "" << "input method" << QString::fromUtf8("é");
+    QTest::newRow("dead grave and capital A") << "" << "input method" << QString::fromUtf8("À");
+    QTest::newRow("digit committed in numeric mode") << "N2" << "input method" << "3";
+    QTest::newRow("Ctrl+V") << "" << "Ctrl+V" << "AB";
+    QTest::newRow("drop") << "" << "drop" << "AB";
+    QTest::newRow("Ctrl+Z of a key typed before locking") << "" << "Ctrl+Z" << "3";
 }
 
-// The keys still reach the host, but the text of a locked field stays what code put.
+// The keys still reach the host, but the text of a locked field stays what code put,
+// whichever road the user's text takes.
 void TstTxt::lockedFieldTakesNoTyping()
 {
     QFETCH(QString, tagZ);
-    QFETCH(QString, typed);
-    QFETCH(QString, composed);
+    QFETCH(QString, road);
+    QFETCH(QString, put);
     Host h;
     h.set("TagZ", tagZ);
     h.set("Text", QStringLiteral("12"));
+    QString locked = QStringLiteral("12");
+    if (road == QLatin1String("Ctrl+Z")) {
+        // Typed while the field was open and saved; then locked, what stands stays.
+        h.enter();
+        h.box()->end(false);
+        h.type(put);
+        locked += put;
+        QCOMPARE(h.box()->text(), locked);
+        h.leave();
+    }
+    h.save = false; // what the window shows is saved
     h.set("Locked", true);
     dispConnectRef(h.field, QStringLiteral("KeyPress"), this, [](QVariantList& a) {
         if (a[0].toInt() == 'Q') a[0] = int('W');
@@ -359,10 +378,31 @@ void TstTxt::lockedFieldTakesNoTyping()
     h.enter();
     h.box()->end(false);
     h.events.clear();
-    h.type(typed);
-    if (!composed.isEmpty()) h.compose(composed);
-    QCOMPARE(h.box()->text(), QStringLiteral("12"));
+    if (road == QLatin1String("keys")) {
+        h.type(put);
+    } else if (road == QLatin1String("input method")) {
+        h.compose(put);
+    } else if (road == QLatin1String("Ctrl+V")) {
+        QApplication::clipboard()->setText(put);
+        QTest::keyClick(h.box(), Qt::Key_V, Qt::ControlModifier);
+    } else if (road == QLatin1String("drop")) {
+        QMimeData data;
+        data.setText(put);
+        const QPoint where(h.box()->width() - 2, h.box()->height() / 2);
+        QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.box(), &enter);
+        QDragMoveEvent move(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.box(), &move);
+        QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.box(), &drop);
+    } else if (road == QLatin1String("Ctrl+Z")) {
+        QTest::keyClick(h.box(), Qt::Key_Z, Qt::ControlModifier);
+    }
+    QCOMPARE(h.box()->text(), locked);
     QCOMPARE(h.count(QStringLiteral("Change")), 0);
+    // Left, with nothing changed in this visit: the window has nothing to save.
+    h.leave();
+    QCOMPARE(h.get("MskModified").toBool(), false);
 }
 
 void TstTxt::composedCharacters_data()

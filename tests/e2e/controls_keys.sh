@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The date and text fields typed into by a real keyboard: an X server with a window manager
-# and the Italian layout, where AltGr+2 and AltGr+3 type superscripts. The fields' own test
-# program drives the keys through xdotool.
+# and the Italian layout, where AltGr+2 and AltGr+3 type superscripts and the dead keys
+# (acute and grave, on AltGr) make accented letters through the desktop's compose. The
+# fields' own test program drives the keys through xdotool.
 set -uo pipefail
 probe=${1:?path of tst_keys_desktop}
 program=$probe
