@@ -128,6 +128,10 @@ class F_XMLCompact final : public VbFormOf<F_XMLCompact>
     qint32 N_Deleted = 0;
     qint32 N_Added = 0;
     qint32 N_Skipped = 0; // names that are not UTF-8, left out by the refresh
+    // Left undone by the duplicate removal, totalled like N_Deleted: linked folders it could
+    // not or must not read, files it could not read, name or delete.
+    qint32 N_SubSkipped = 0;
+    qint32 N_FileErrors = 0;
     bool B_FirstAct = false;
     int N_Margin = 0; // twips
     QString Tabella, CampoCod, CampoDes;
@@ -258,6 +262,10 @@ bool SameFolder(const QString& a, const QString& b);
 
 // The folder of a row of the linked-folder list ("key|path").
 QString XMLCompact_SubPath(const QString& row);
+
+// The lines a duplicate removal's end text gets for the linked folders it skipped and the
+// files it left undone; "" when none.
+QString XMLCompact_SkippedLines(qint32 folders, qint32 files);
 
 // The duplicate removal deletes a linked copy through this; tests put a failing removal in
 // its place (as root no folder is read-only). Empty puts the real one back.

@@ -122,6 +122,19 @@ bool anyLiveCopy(ado::Connection& cn, const QString& sql, const QVariantList& pa
 
 } // namespace
 
+QString XMLCompact_SkippedLines(qint32 folders, qint32 files)
+{
+    // Only a run that left something undone says more than its count.
+    QString out;
+    if (folders > 0)
+        out += kCrLf + QStringLiteral("( ") + QString::number(folders) +
+               QStringLiteral(" Cartelle collegate saltate: vedere XMLGESTALO_Debug.LOG )");
+    if (files > 0)
+        out += kCrLf + QStringLiteral("( ") + QString::number(files) +
+               QStringLiteral(" Files non esaminati o non eliminati: vedere XMLGESTALO_Debug.LOG )");
+    return out;
+}
+
 void XMLCompact_SetRemoveForTests(XMLCompact_RemoveFn fn)
 {
     removeFn() = fn ? std::move(fn) : XMLCompact_RemoveFn(realRemove);
@@ -152,6 +165,8 @@ void F_XMLCompact::Cmd_Compact_Click()
             return;
         }
         N_Deleted = 0;
+        N_SubSkipped = 0;
+        N_FileErrors = 0;
     }
     setCursor(Qt::WaitCursor);
     Lbl_Wait->setVisible(true);
@@ -171,6 +186,7 @@ void F_XMLCompact::Cmd_Compact_Click()
         const QFileInfo dir(folder);
         if (folder.isEmpty() || !dir.isDir() || !dir.isReadable()) {
             log(QStringLiteral("  !!! Cartella collegata non accessibile, saltata : ") + folder);
+            ++N_SubSkipped;
             continue;
         }
         // A base folder under another spelling, a link or a mount holds the archived copies
@@ -180,11 +196,23 @@ void F_XMLCompact::Cmd_Compact_Click()
             isBase = isBase || SameFolder(b, folder);
         if (isBase) {
             log(QStringLiteral("  !!! Cartella collegata uguale a Cartella Base, saltata : ") + folder);
+            ++N_SubSkipped;
             continue;
         }
 
-        const QStringList names =
-            QDir(folder).entryList({QStringLiteral("*.XML")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        // The listing itself tells a folder it may not read (the right checked above is
+        // only what the system expects), and names it cannot give as text.
+        QStringList undecodable;
+        QString listError;
+        const QStringList names = MDB_XmlFiles(folder, &undecodable, &listError);
+        if (!listError.isEmpty()) {
+            log(QStringLiteral("  !!! Cartella collegata non accessibile, saltata : ") + folder +
+                QStringLiteral(" (") + listError + QStringLiteral(")"));
+            ++N_SubSkipped;
+            continue;
+        }
+        MDB_LogUndecodable(folder, undecodable);
+        N_FileErrors += qint32(undecodable.size());
         for (const QString& name : names) {
             const QString path = folder + name;
             const QFileInfo info(path);
@@ -226,6 +254,7 @@ void F_XMLCompact::Cmd_Compact_Click()
                 if (!why.isEmpty() || rec.NomeFile().isEmpty()) {
                     log(QStringLiteral("  !!! IMPOSSIBILE LEGGERE IL FILE : ") + path +
                         (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QStringLiteral(")")));
+                    if (QFileInfo::exists(path)) ++N_FileErrors; // one gone meanwhile needs nothing
                     continue;
                 }
                 for (const int code : {0, 4, 1})
@@ -262,10 +291,12 @@ void F_XMLCompact::Cmd_Compact_Click()
             // Only the file listed here ever goes.
             QString error;
             if (!QFileInfo::exists(path)) continue;
-            if (removeFn()(path, &error))
+            if (removeFn()(path, &error)) {
                 ++N_Deleted;
-            else
+            } else {
                 log(QStringLiteral("  !!! IMPOSSIBILE ELIMINARE IL FILE : ") + path);
+                ++N_FileErrors;
+            }
         }
     }
 
@@ -273,7 +304,8 @@ void F_XMLCompact::Cmd_Compact_Click()
         setStatus(QStringLiteral("Compattamento completato !!") + kCrLf +
                   (N_Deleted >= 1 ? QStringLiteral("( ") + QString::number(N_Deleted) +
                                         QStringLiteral(" Files Eliminati.)")
-                                  : QStringLiteral("(Nessun file eliminato.)")));
+                                  : QStringLiteral("(Nessun file eliminato.)")) +
+                  XMLCompact_SkippedLines(N_SubSkipped, N_FileErrors));
         Beep();
     }
     unsetCursor();

@@ -7,7 +7,12 @@
 #include "qor/Cl_QOR.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -28,6 +33,32 @@ template <typename Body> void inOneTransaction(ado::Connection& cn, ado::Records
     }
     rs.Close();
     cn.CommitTrans();
+}
+
+void logLine(const QString& text)
+{
+    Qor().WriteLog(text, 0, Pth_DebugLog, true);
+}
+
+// Why the file's date stamp cannot be had, "" when it can: the file is gone, or it lies
+// where the user may not look.
+QString stampMissing(const QString& path)
+{
+    struct stat st {
+    };
+    if (path.isEmpty()) return QStringLiteral("file non trovato");
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? QStringLiteral("file non trovato")
+                                                   : QStringLiteral("file non accessibile");
+    return S_ISREG(st.st_mode) ? QString() : QStringLiteral("file non trovato");
+}
+
+// The end text's line for the rows a date repair left as they were; "" when none.
+QString undoneLine(int rows, const QString& what)
+{
+    if (rows <= 0) return QString();
+    return kCrLf + QStringLiteral("( ") + QString::number(rows) + what +
+           QStringLiteral(": vedere XMLGESTALO_Debug.LOG )");
 }
 
 // The development view leaves the recordset where it likes; the walk starts at the first row.
@@ -57,29 +88,35 @@ void F_XMLCompact::Check_DatRicMDB()
                Caption());
         Beep();
     }
+    int undated = 0;
     inOneTransaction(Cn_DirTmp, rs, [&] {
         while (!rs.EOF_()) {
             const QString path = rs["des_file"].toString();
             setStatus(path);
             QCoreApplication::processEvents();
-            const QFileInfo info(path);
-            if (info.isFile()) {
+            const QString why = stampMissing(path);
+            if (why.isEmpty()) {
                 // The stamp as the refresh reads it: to the second.
-                QDateTime modified = info.lastModified();
+                QDateTime modified = QFileInfo(path).lastModified();
                 modified = modified.addMSecs(-modified.time().msec());
                 const QDateTime stamp = Qor().TextToDate(XML_GeneralDate(modified), QDateTime());
                 if (stamp.isValid()) {
                     rs["dat_ric"] = stamp;
                     rs.Update();
+                } else {
+                    logLine(QStringLiteral("   *** Check_DatRicMDB : data del file non valida : ") + path);
+                    ++undated;
                 }
             } else {
-                Qor().WriteLog(QStringLiteral("   *** Check_DatRicMDB : file non trovato : ") + path, 0,
-                               Pth_DebugLog, true);
+                logLine(QStringLiteral("   *** Check_DatRicMDB : ") + why + QStringLiteral(" : ") + path);
+                ++undated;
             }
             rs.MoveNext();
         }
     });
-    setStatus(QStringLiteral("Assegnazione Data Ricevomento Aggiornate !!"));
+    // The rows left without a date are told: the run did not date everything it found.
+    setStatus(QStringLiteral("Assegnazione Data Ricevomento Aggiornate !!") +
+              undoneLine(undated, QStringLiteral(" Files lasciati senza data")));
 }
 
 void F_XMLCompact::Cmd_OldDat_Click()
@@ -134,24 +171,32 @@ void F_XMLCompact::Cmd_OldDat_Click()
         MsgBox(QStringLiteral("NESSUNA Fattura da gestire !!"), vb::OKOnly | vb::Critical, Caption());
         Beep();
     }
+    int undated = 0;
     inOneTransaction(Cn_DirTmp, rs, [&] {
         while (!rs.EOF_()) {
             const QDateTime received = rs["dat_ric"].Value().toDateTime();
+            QDateTime send;
             if (received.isValid()) {
                 setStatus(rs["dat_ric"].toString() + QStringLiteral(" - ") + rs["des_numdoc"].toString());
                 const QDate day = received.date();
-                const QDateTime send =
-                    day.year() == limitDay.year() && day.month() == limitDay.month()
-                        ? limitSend
-                        : Qor().TextToDate(Qor().MonthEnd(received) + QStringLiteral(" 20:00:00"),
-                                           QDateTime());
+                send = day.year() == limitDay.year() && day.month() == limitDay.month()
+                           ? limitSend
+                           : Qor().TextToDate(Qor().MonthEnd(received) + QStringLiteral(" 20:00:00"),
+                                              QDateTime());
+            }
+            if (send.isValid()) {
                 rs["dat_send"] = send;
                 rs.Update();
+            } else {
+                logLine(QStringLiteral("   *** Cmd_OldDat_Click : data di ricezione non valida (") +
+                        rs["dat_ric"].toString() + QStringLiteral(") : ") + rs["des_file"].toString());
+                ++undated;
             }
             rs.MoveNext();
         }
     });
-    setStatus(QStringLiteral("Assegnazione date, COMPLETATA !!"));
+    setStatus(QStringLiteral("Assegnazione date, COMPLETATA !!") +
+              undoneLine(undated, QStringLiteral(" Files senza data di ricezione valida, non assegnati")));
     Beep();
 }
 

@@ -222,6 +222,8 @@ void F_XMLCompact::Cmd_AllFold_Click()
     {
         WholeRun whole(*this, false);
         N_Deleted = 0;
+        N_SubSkipped = 0;
+        N_FileErrors = 0;
         failed =
             forEachBase(*this, QStringLiteral("§==========  COMPATTAMENTO Automatico Sottocartelle di : "),
                         &F_XMLCompact::Cmd_Compact_Click);
@@ -231,7 +233,7 @@ void F_XMLCompact::Cmd_AllFold_Click()
                          (N_Deleted > 0 ? QStringLiteral(" ( ") + QString::number(N_Deleted) +
                                               QStringLiteral(" Files Eliminati.)")
                                         : QStringLiteral(" (Nessun file eliminato.)")) +
-                         errorsLine(failed);
+                         XMLCompact_SkippedLines(N_SubSkipped, N_FileErrors) + errorsLine(failed);
     setStatus(text);
     MsgBox(text, vb::OKOnly);
 }

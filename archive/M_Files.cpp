@@ -18,6 +18,9 @@
 #include <optional>
 #include <vector>
 
+#include <cerrno>
+#include <cstring>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -47,13 +50,38 @@ bool MDB_SetDatSend(Connection& Conn, double FolderKey, const QString& Name, con
                         {When, FolderKey, Name}) > 0;
 }
 
-QStringList MDB_XmlFiles(const QString& folder, QStringList* Undecodable)
+namespace
+{
+// Why a folder could not be listed, in the user's words for the usual causes.
+QString listingError(int err)
+{
+    switch (err) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("accesso negato");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("cartella non trovata");
+    case EIO:
+        return QStringLiteral("errore di lettura");
+    default:
+        return QString::fromLocal8Bit(std::strerror(err));
+    }
+}
+} // namespace
+
+QStringList MDB_XmlFiles(const QString& folder, QStringList* Undecodable, QString* Error)
 {
     QStringList names;
     if (Undecodable) Undecodable->clear();
+    if (Error) Error->clear();
     const QByteArray dirPath = QFile::encodeName(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
     DIR* dir = ::opendir(dirPath.constData());
-    if (!dir) return names;
+    if (!dir) {
+        // A folder that cannot be read is not an empty one: the caller is told why.
+        if (Error) *Error = listingError(errno);
+        return names;
+    }
     QByteArray full = dirPath;
     const auto pathOf = [&](const char* name) {
         full.truncate(dirPath.size());
@@ -61,7 +89,14 @@ QStringList MDB_XmlFiles(const QString& folder, QStringList* Undecodable)
         return full.constData();
     };
     const auto statOf = [&](const char* name, struct stat& st) { return ::stat(pathOf(name), &st) == 0; };
-    while (const dirent* e = ::readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            // The listing broke off (a share gone, an I/O error): what it gave is not the folder.
+            if (errno != 0 && Error) *Error = listingError(errno);
+            break;
+        }
         const QByteArrayView name(e->d_name);
         if (name.size() < 4 || qstrnicmp(name.last(4).data(), ".xml", 4) != 0) continue;
         struct stat st;
@@ -267,12 +302,8 @@ QString joined(const QVariant& a, const QVariant& b)
 }
 
 // One refresh run over the files of a folder, inside the caller's transaction.
-qint32 refreshFolder(Connection& Conn, const QString& folder, qint32 key, int* skipped)
+qint32 refreshFolder(Connection& Conn, const QString& folder, qint32 key, const QStringList& names)
 {
-    QStringList undecodable;
-    const QStringList names = MDB_XmlFiles(folder, &undecodable);
-    MDB_LogUndecodable(folder, undecodable);
-    if (skipped) *skipped = int(undecodable.size());
     qint32 added = 0;
     QString lastDate;
     QElapsedTimer sincePump;
@@ -381,6 +412,18 @@ qint32 MDB_UpdFiles(Connection& Conn, double FolderKey, int* Skipped)
         // nothing new: the run is told, not closed with "no file added".
         throw XML_ReadError(76, QStringLiteral("Cartella non trovata : %1").arg(folder));
     }
+    QStringList undecodable;
+    QString listError;
+    const QStringList names = MDB_XmlFiles(folder, &undecodable, &listError);
+    if (!listError.isEmpty()) {
+        // A folder without the right to read it lists nothing; its files are not "none".
+        Qor().WriteLog(QStringLiteral("   *** MDB_UpdFiles : cartella non leggibile : ") + folder +
+                           QStringLiteral(" (") + listError + QStringLiteral(")"),
+                       0, Pth_DebugLog, true);
+        throw XML_ReadError(75, QStringLiteral("Cartella non leggibile : %1 (%2)").arg(folder, listError));
+    }
+    MDB_LogUndecodable(folder, undecodable);
+    if (Skipped) *Skipped = int(undecodable.size());
     const qint32 key = MDB_FolderKey(folder);
 
     RefreshProgress progress;
@@ -388,7 +431,7 @@ qint32 MDB_UpdFiles(Connection& Conn, double FolderKey, int* Skipped)
     Conn.BeginTrans();
     qint32 added = 0;
     try {
-        added = refreshFolder(Conn, folder, key, Skipped);
+        added = refreshFolder(Conn, folder, key, names);
     } catch (...) {
         try {
             Conn.CommitTrans();

@@ -31,7 +31,9 @@ bool MDB_SetDatSend(ado::Connection& Conn, double FolderKey, const QString& Name
 // but a folder, no hidden names, sorted by name without regard to case, as Qt's folder
 // listing gives them. Names that are not valid UTF-8 are left out of it; with Undecodable
 // given, those of regular files ending in ".xml" go there, read as Windows-1252 and sorted.
-QStringList MDB_XmlFiles(const QString& folder, QStringList* Undecodable = nullptr);
+// A folder that cannot be listed (not there, no right to read it, a listing broken off)
+// gives what was read, and with Error given the system's reason there ("" when listed whole).
+QStringList MDB_XmlFiles(const QString& folder, QStringList* Undecodable = nullptr, QString* Error = nullptr);
 // Writes to the debug log the names of the folder that MDB_XmlFiles left out.
 void MDB_LogUndecodable(const QString& folder, const QStringList& Undecodable);
 
@@ -48,8 +50,8 @@ bool MDB_FilesSave(ado::Connection& Conn, const XML_Stru& Invoice, bool& Sent);
 // Lbl_XMLFile the file in hand when that window is loaded.
 // Names that are not valid UTF-8 are skipped, written to the debug log and counted in
 // Skipped when given.
-// A folder that is not there or an unreadable file throws XML_ReadError, a database
-// error its own; the rows stored before the error stay.
+// A folder that is not there or cannot be listed, or an unreadable file, throws
+// XML_ReadError naming it, a database error its own; the rows stored before the error stay.
 qint32 MDB_UpdFiles(ado::Connection& Conn, double FolderKey, int* Skipped = nullptr);
 
 // The file's send date in the general date form, "" when Null or no row. With a folder

@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -83,17 +86,33 @@ QString App_LockPath()
     return Folders::appDir() + App_ExeName() + QStringLiteral(".lock");
 }
 
-bool App_PrevInstance()
+InstanceLock App_TakeInstance()
 {
     auto& lock = instanceLock();
-    if (lock && lock->isLocked()) return false; // this copy holds it already
+    if (lock && lock->isLocked()) return InstanceLock::Taken; // this copy holds it already
     lock = std::make_unique<QLockFile>(App_LockPath());
     // A running copy holds the lock for hours: never stale by age, only when
     // the process that wrote it is gone (a crashed copy).
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) return false;
+    if (lock->tryLock(0)) return InstanceLock::Taken;
+    const QLockFile::LockError error = lock->error();
+    qint64 pid = 0;
+    QString host, app;
+    const bool info = lock->getLockInfo(&pid, &host, &app);
     lock.reset();
-    return true;
+    // Only a lock file held by a copy that is alive means another copy; a file that cannot
+    // be made (a folder missing, read-only or full) or the lock of a copy that has ended
+    // and cannot be taken away (a folder turned read-only) is the folder's fault.
+    if (error != QLockFile::LockFailedError) return InstanceLock::NotMade;
+    if (info && pid > 0 && host == QSysInfo::machineHostName() && ::kill(pid_t(pid), 0) == -1 &&
+        errno == ESRCH)
+        return InstanceLock::NotMade;
+    return InstanceLock::HeldByOther;
+}
+
+bool App_PrevInstance()
+{
+    return App_TakeInstance() != InstanceLock::Taken;
 }
 
 void App_ReleaseInstance()

@@ -26,10 +26,14 @@ void App_SetExeName(const QString& name);
 // True only for the ERP-integrated build names, written exactly so.
 bool IsMVBuildName(const QString& exeName);
 
-// Single copy per executable name: a lock file "<name>.lock" in the program folder, held while the program runs.
-// A copy that crashed leaves a lock whose process is gone, which counts as free.
-// Returns true when another running copy holds the lock.
+// Single copy per executable name: a lock file "<name>.lock" in the program folder, held
+// while the program runs. A copy that crashed leaves a lock whose process is gone, which
+// counts as free. App_PrevInstance is true when the lock was not taken; App_TakeInstance
+// tells why: held by a live copy, or the lock file could not be made in the program folder
+// (missing, read-only, full, or a crashed copy's lock that cannot be removed there).
 bool App_PrevInstance();
+enum class InstanceLock { Taken, HeldByOther, NotMade };
+InstanceLock App_TakeInstance();
 void App_ReleaseInstance();
 QString App_LockPath();
 

@@ -104,6 +104,24 @@ void giveBackFreedMemoryWhenIdle()
 #endif
 }
 
+// Why the single-copy lock could not be made, with the folder it goes in.
+QString lockNotMadeText(const QString& lockPath)
+{
+    const QFileInfo lock(lockPath);
+    const QString folder = lock.absolutePath();
+    QString why;
+    if (!QFileInfo(folder).isDir())
+        why = QStringLiteral("La cartella non esiste e non è stato possibile crearla.");
+    else if (lock.exists())
+        why = QStringLiteral("Il file di blocco ") + lock.fileName() +
+              QStringLiteral(" lasciato da una copia terminata non può essere rimosso.");
+    else
+        why = QStringLiteral(
+            "Verificare che la cartella non sia in sola lettura e che il disco non sia pieno.");
+    return QStringLiteral("ATTENZIONE !!  Impossibile creare il file di blocco nella cartella :\r\n") +
+           folder + QStringLiteral("\r\n\r\n") + why + QStringLiteral("\r\n\r\nIl programma viene chiuso.");
+}
+
 } // namespace
 
 bool LoadQtTranslations()
@@ -130,10 +148,20 @@ void Main()
     B_MVMode = IsMVBuildName(App_ExeName());
 
     // 2. One copy per program folder.
-    if (App_PrevInstance()) {
+    switch (App_TakeInstance()) {
+    case InstanceLock::Taken:
+        break;
+    case InstanceLock::HeldByOther:
         MsgBox(QStringLiteral("ATTENZIONE !!  Programma già in esecuzione !"), vb::OKOnly | vb::Critical,
                App_Title());
         EndProcess(0);
+        return;
+    case InstanceLock::NotMade:
+        // No copy is running: the folder is at fault, and the user is sent there, not told
+        // of a copy that does not exist. Without the lock a second copy could not be
+        // refused, so the program still ends.
+        MsgBox(lockNotMadeText(App_LockPath()), vb::OKOnly | vb::Critical, App_Title());
+        EndProcess(1);
         return;
     }
 

@@ -5,12 +5,13 @@
 #include "archive/M_MDB.h"
 #include "archive/M_XML.h"
 #include "foundation/F_MSG.h"
-#include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
 #include "foundation/Proc_Qor.h"
+#include "foundation/StartSettings.h"
 #include "platform/Folders.h"
 #include "qor/Cl_QOR.h"
 #include "support/InvoiceMaker.h"
+#include "support/PermissionsBind.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -120,7 +121,7 @@ class TstUpdFiles : public QObject
 {
     Q_OBJECT
   private slots:
-    void unknownKeyShowsNothing();
+    void unknownKeyShowsNothing(); // and a base folder gone or unreadable
     void newFilesGetOneRowEach();
     void namesFilledOnce_data();
     void namesFilledOnce();
@@ -152,6 +153,30 @@ void TstUpdFiles::unknownKeyShowsNothing()
     QCOMPARE(shown.shows, 0);
     QVERIFY(fx.log().contains(QStringLiteral("sparita/")));
     QCOMPARE(fx.cn.TransLevel(), 0);
+
+    // So is one that may not be read: listed, it would look empty.
+    PermissionsBind perms;
+    if (!perms.active()) QSKIP("permissions cannot be made to count here");
+    const qint32 key = fx.base(fx.folder);
+    fx.write(QStringLiteral("IT01_B.xml"), Doc{QStringLiteral("2")});
+    QFile::setPermissions(fx.folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const bool refused = PermissionsBind::listingRefused(fx.folder);
+    QString why;
+    try {
+        MDB_UpdFiles(fx.cn, key);
+    } catch (const XML_ReadError& e) {
+        why = e.Description;
+    }
+    QFile::setPermissions(fx.folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!refused) QSKIP("a folder's listing cannot be refused here");
+    QVERIFY2(why.startsWith(QStringLiteral("Cartella non leggibile : ") + fx.folder), qPrintable(why));
+    QCOMPARE(shown.shows, 0);
+    QVERIFY(fx.log().contains(QStringLiteral("cartella non leggibile : ") + fx.folder));
+    QVERIFY(fx.rows(QStringLiteral("*")).isEmpty());
+    QCOMPARE(fx.cn.TransLevel(), 0);
+    // Read again once it may be: its files are recorded.
+    QCOMPARE(MDB_UpdFiles(fx.cn, key), 2);
 }
 
 void TstUpdFiles::newFilesGetOneRowEach()

@@ -4,11 +4,12 @@
 #include "archive/M_Files.h"
 #include "archive/M_MDB.h"
 #include "archive/M_XML.h"
-#include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
+#include "foundation/StartSettings.h"
 #include "platform/Folders.h"
 #include "qor/Cl_QOR.h"
 #include "support/InvoiceMaker.h"
+#include "support/PermissionsBind.h"
 #include "support/TestEnv.h"
 
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -121,6 +124,9 @@ struct Fixture {
     QString w, b, b2, l;
     QString oldCwd = QDir::currentPath();
     bool undeletable = false;
+    std::optional<PermissionsBind> perms;
+    QString locked;     // a folder made unreadable
+    QByteArray rawName; // a file whose name is not UTF-8
 
     Fixture()
     {
@@ -147,6 +153,8 @@ struct Fixture {
         QDir::setCurrent(oldCwd);
         XMLCompact_SetRemoveForTests({});
         if (undeletable) QFile::setPermissions(l, QFile::permissions(l) | QFileDevice::WriteOwner);
+        unlock();
+        if (!rawName.isEmpty()) ::unlink(rawName.constData());
         if (cn.State() == adStateOpen) cn.Close();
         if (F_XMLCompact::isLoaded()) F_XMLCompact::instance().Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -191,6 +199,23 @@ struct Fixture {
         } else {
             QFile::setPermissions(l, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         }
+    }
+    // The folder loses its read right (its files can still be reached by name); false when
+    // its listing cannot be refused here.
+    bool lock(const QString& folder)
+    {
+        perms.emplace();
+        if (!perms->active()) return false;
+        locked = folder;
+        QFile::setPermissions(folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return PermissionsBind::listingRefused(folder);
+    }
+    void unlock()
+    {
+        if (locked.isEmpty()) return;
+        QFile::setPermissions(locked,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        locked.clear();
     }
     F_XMLCompact& window()
     {
@@ -340,6 +365,15 @@ void TstXMLCompactCompact::whichCopiesGo_data()
         << "gone/" << QStringList{"b/fatt1.xml=1"} << QStringList{} << QStringList{} << 0
         << QStringList{"            Cartella : <W>gone/",
                        "  !!! Cartella collegata non accessibile, saltata : <W>gone/"};
+    QTest::newRow("linked folder without the right to read it")
+        << "l/" << QStringList{"b/fatt1.xml=1", "l/fatt1.xml=1"} << QStringList{"lockdir:l"}
+        << QStringList{"fatt1.xml"} << 0
+        << QStringList{dir, "  !!! Cartella collegata non accessibile, saltata : <W>l/*"};
+    QTest::newRow("a name that is not UTF-8 beside a copy deleted")
+        << "l/" << QStringList{"b/fatt1.xml=1", "l/fatt1.xml=1"} << QStringList{"rawname:l/"} << QStringList{}
+        << 1
+        << QStringList{dir, "   *** Nome file non valido (non UTF-8), saltato : <W>l/fattura_è.xml",
+                       del + "fatt1.xml"};
     QTest::newRow("a file that cannot be deleted stays and is not counted")
         << "l/" << QStringList{"b/fatt1.xml=1", "l/fatt1.xml=1", "l/copia.xml=1"} << QStringList{"locked"}
         << QStringList{"copia.xml", "fatt1.xml"} << 0
@@ -408,6 +442,13 @@ void TstXMLCompactCompact::whichCopiesGo()
             fx.makeUndeletable();
         } else if (what == QLatin1String("cwd")) {
             QVERIFY(QDir::setCurrent(fx.w + QStringLiteral("cwd")));
+        } else if (what == QLatin1String("rawname")) {
+            // Qt's listing does not show it: it is looked for by its bytes.
+            fx.rawName = QFile::encodeName(path) + "fattura_\xE8.xml";
+            if (!TestEnv::writeRawName(path, "fattura_\xE8.xml", content(QStringLiteral("1"))))
+                QSKIP("a name that is not UTF-8 cannot be written here");
+        } else if (what == QLatin1String("lockdir")) {
+            if (!fx.lock(path)) QSKIP("a folder's listing cannot be refused here");
         }
     }
     const QMap<QString, qint64> others = tree(fx.w, QStringLiteral("l/"));
@@ -420,6 +461,7 @@ void TstXMLCompactCompact::whichCopiesGo()
     w.N_Deleted = 99;
     const int beeps = d.beeps;
     w.Cmd_Compact_Click();
+    fx.unlock();
 
     QCOMPARE(d.calls.size(), 1);
     QCOMPARE(d.calls[0].text, kAsk);
@@ -428,9 +470,22 @@ void TstXMLCompactCompact::whichCopiesGo()
     QCOMPARE(d.calls[0].title, F_XMLCompact::Caption());
     QCOMPARE(d.beeps - beeps, 1);
     QCOMPARE(names(fx.l), left);
+    if (!fx.rawName.isEmpty()) QCOMPARE(::access(fx.rawName.constData(), F_OK), 0);
     QCOMPARE(tree(fx.w, QStringLiteral("l/")), others);
     QCOMPARE(w.N_Deleted, deleted);
-    QCOMPARE(w.status(), deleted ? deletedText(deleted) : kNone);
+    // The end text adds what was left undone: each folder the log says was skipped, each
+    // file it could not read or delete.
+    QString undone;
+    const qsizetype skipped = log.filter(QStringLiteral(", saltata : ")).size();
+    const qsizetype failed = log.filter(QRegularExpression(QStringLiteral("IMPOSSIBILE |non valido"))).size();
+    if (skipped)
+        undone +=
+            QStringLiteral("\r\n( %1 Cartelle collegate saltate: vedere XMLGESTALO_Debug.LOG )").arg(skipped);
+    if (failed)
+        undone +=
+            QStringLiteral("\r\n( %1 Files non esaminati o non eliminati: vedere XMLGESTALO_Debug.LOG )")
+                .arg(failed);
+    QCOMPARE(w.status(), (deleted ? deletedText(deleted) : kNone) + undone);
     QStringList expected{QStringLiteral("==========  Inizio CMD_COMPACT")};
     for (const QString& line : log)
         expected << QString(line).replace(QStringLiteral("<W>"), fx.w);
@@ -506,7 +561,10 @@ void TstXMLCompactCompact::mixedFolderTwice()
     QVERIFY(QFileInfo(fx.l + QStringLiteral("sotto.xml")).isDir());
     QCOMPARE(gone, 6);
     QCOMPARE(w.N_Deleted, gone);
-    QCOMPARE(w.status(), deletedText(gone));
+    // lb2/ is a base folder through a link: left alone, and the end says so.
+    const QString baseSkipped =
+        QStringLiteral("\r\n( 1 Cartelle collegate saltate: vedere XMLGESTALO_Debug.LOG )");
+    QCOMPARE(w.status(), deletedText(gone) + baseSkipped);
     const QString stamp = QStringLiteral("10/12/2026 09:15:42");
     QCOMPARE(Qor().IniRead(QStringLiteral("ParamXML"), QStringLiteral("LastCompact"), QString(),
                            QStringLiteral("QOR_PLCR.INI")),
@@ -516,7 +574,7 @@ void TstXMLCompactCompact::mixedFolderTwice()
     w.Cmd_Compact_Click();
     QCOMPARE(d.messages(), (QStringList{kAsk, kAsk}));
     QCOMPARE(w.N_Deleted, 0);
-    QCOMPARE(w.status(), kNone);
+    QCOMPARE(w.status(), kNone + baseSkipped);
     QCOMPARE(Qor().IniRead(QStringLiteral("ParamXML"), QStringLiteral("LastCompact"), QString(),
                            QStringLiteral("QOR_PLCR.INI")),
              QStringLiteral("11/12/2026"));

@@ -3,17 +3,20 @@
 #include "archive/F_XMLCompact.h"
 #include "archive/M_Files.h"
 #include "archive/M_MDB.h"
-#include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
+#include "foundation/StartSettings.h"
 #include "platform/Folders.h"
 #include "qor/Cl_QOR.h"
 #include "support/InvoiceMaker.h"
+#include "support/PermissionsBind.h"
 #include "support/TestEnv.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+
+#include <optional>
 
 using namespace ado;
 
@@ -64,10 +67,10 @@ struct Fixture {
             cn.Execute(QStringLiteral("INSERT INTO DIRBASE (cod_firma, des_cartella) VALUES (?, ?)"),
                        {MDB_FolderKey(f), f});
     }
-    // A file on disk (unless missing) with its FILES row.
-    void add(const Row& r, bool missing = false, const QDateTime& stamp = {})
+    // A file on disk (unless missing) with its FILES row; in the folder given, else in b or b2.
+    void add(const Row& r, bool missing = false, const QDateTime& stamp = {}, const QString& in = {})
     {
-        const QString folder = r.inB2 ? b2 : b;
+        const QString folder = !in.isEmpty() ? in : r.inB2 ? b2 : b;
         const QString name = QStringLiteral("IT01234567890_%1.xml").arg(paths.size() + 1, 5, 10, QChar('0'));
         const QString path = folder + name;
         if (!missing) {
@@ -109,8 +112,23 @@ struct Fixture {
         w.Show();
         return w;
     }
+    std::optional<PermissionsBind> perms;
+    QString closed;
+    // The folder can no longer be looked into (no right to search it); false when that
+    // cannot be had here.
+    bool close(const QString& folder)
+    {
+        perms.emplace();
+        if (!perms->active()) return false;
+        closed = folder;
+        QFile::setPermissions(folder, QFileDevice::Permissions());
+        return PermissionsBind::listingRefused(folder);
+    }
     ~Fixture()
     {
+        if (!closed.isEmpty())
+            QFile::setPermissions(closed,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         F_XMLCompact::setRs2List({});
         B_Develop = false;
         if (cn.State() == adStateOpen) cn.Close();
@@ -121,6 +139,11 @@ struct Fixture {
 
 const QString kAsk = QStringLiteral("Confermi assegnazione Data di Invio al Commercialista ?");
 const QString kDone = QStringLiteral("Assegnazione date, COMPLETATA !!");
+// The line an end text gets for the rows a repair left as they were.
+QString undone(int n, const QString& what)
+{
+    return QStringLiteral("\r\n( %1 Files %2: vedere XMLGESTALO_Debug.LOG )").arg(n).arg(what);
+}
 
 // Rows of every send-date case, in this order.
 const QList<Row> kSendRows{
@@ -143,6 +166,7 @@ void TstXMLCompactDates::sendDates_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<bool>("noDate"); // one more row, whose reception date is no date
 
     const QStringList untouched{"", "", "", "", "01/03/2021 20:00:00", "", ""};
     const QString ask = kAsk;
@@ -154,7 +178,19 @@ void TstXMLCompactDates::sendDates_data()
                        "",
                        "01/03/2021 20:00:00",
                        "",
-                       ""};
+                       ""}
+        << false;
+    QTest::newRow("a reception date that is no date: counted, the others done")
+        << true << "15/03/2021" << int(vb::Yes) << "15/03/2021" << QStringList{ask}
+        << kDone + undone(1, QStringLiteral("senza data di ricezione valida, non assegnati"))
+        << QStringList{"15/03/2021 20:00:00",
+                       "31/01/2021 20:00:00",
+                       "15/03/2021 20:00:00",
+                       "",
+                       "01/03/2021 20:00:00",
+                       "",
+                       ""}
+        << true;
     QTest::newRow("a limit with a time means its whole day")
         << true << "15/03/2021" << int(vb::Yes) << "15/03/2021 10:00" << QStringList{ask} << kDone
         << QStringList{"15/03/2021 20:00:00",
@@ -163,28 +199,30 @@ void TstXMLCompactDates::sendDates_data()
                        "",
                        "01/03/2021 20:00:00",
                        "",
-                       ""};
+                       ""}
+        << false;
     QTest::newRow("leap February ends on the 29th")
         << true << "15/03/2021" << int(vb::Yes) << "10/04/2024" << QStringList{ask} << kDone
         << QStringList{"31/03/2021 20:00:00", "31/01/2021 20:00:00", "31/03/2021 20:00:00",
                        "31/03/2021 20:00:00", "01/03/2021 20:00:00", "",
-                       "29/02/2024 20:00:00"};
+                       "29/02/2024 20:00:00"}
+        << false;
     QTest::newRow("nothing up to the limit")
         << true << "15/03/2021" << int(vb::Yes) << "01/01/2000"
-        << QStringList{ask, QStringLiteral("NESSUNA Fattura da gestire !!")} << kDone << untouched;
+        << QStringList{ask, QStringLiteral("NESSUNA Fattura da gestire !!")} << kDone << untouched << false;
     QTest::newRow("never a definitive ZIP")
         << true << "" << 0 << "-" << QStringList{QStringLiteral("Mai generato lo ZIP definitivo !!")} << ""
-        << untouched;
+        << untouched << false;
     QTest::newRow("declined") << true << "15/03/2021" << int(vb::No) << "-" << QStringList{ask} << ""
-                              << untouched;
+                              << untouched << false;
     QTest::newRow("input cancelled") << true << "15/03/2021" << int(vb::Yes) << "" << QStringList{ask} << ""
-                                     << untouched;
+                                     << untouched << false;
     QTest::newRow("invalid date") << true << "15/03/2021" << int(vb::Yes) << "31/02/2021"
                                   << QStringList{ask, QStringLiteral(
                                                           "Data non valida !!\r\nAbbandono operazione !!")}
-                                  << "" << untouched;
+                                  << "" << untouched << false;
     QTest::newRow("no base folder selected")
-        << false << "15/03/2021" << 0 << "-" << QStringList{} << "" << untouched;
+        << false << "15/03/2021" << 0 << "-" << QStringList{} << "" << untouched << false;
 }
 
 void TstXMLCompactDates::sendDates()
@@ -196,10 +234,18 @@ void TstXMLCompactDates::sendDates()
     QFETCH(QStringList, messages);
     QFETCH(QString, status);
     QFETCH(QStringList, sent);
+    QFETCH(bool, noDate);
 
     Fixture fx;
     for (const Row& r : kSendRows)
         fx.add(r);
+    if (noDate) {
+        // A text no date reader takes, sorting before the limit as a date would.
+        fx.cn.Execute(
+            QStringLiteral("INSERT INTO FILES (cod_firma, des_file, des_fileonly, val_lunfile, "
+                           "dat_ric, des_numdoc) VALUES (?, ?, 'x.xml', 100, '2021-02-30 10:00:00', '99')"),
+            {MDB_FolderKey(fx.b), fx.b + QStringLiteral("x.xml")});
+    }
     const QString key = QString::number(MDB_FolderKey(fx.b));
     if (!lastZip.isEmpty())
         Qor().IniWrite(QStringLiteral("ParamXML"), QStringLiteral("LastZIP_") + key, lastZip,
@@ -222,6 +268,13 @@ void TstXMLCompactDates::sendDates()
     QCOMPARE(d.beeps - beepsBefore, status.isEmpty() ? 1 : (messages.size() > 1 ? 2 : 1));
     QCOMPARE(w.status(), status);
     QCOMPARE(fx.column(QStringLiteral("dat_send")), sent);
+    if (noDate) {
+        QCOMPARE(fx.cn.Execute(QStringLiteral("UPDATE FILES SET des_numdoc='99' WHERE des_fileonly='x.xml' "
+                                              "AND dat_send IS NULL")),
+                 1);
+        QVERIFY(QString::fromUtf8(TestEnv::readFile(Pth_DebugLog))
+                    .contains(QStringLiteral("data di ricezione non valida (")));
+    }
     QVERIFY(!w.running());
     for (const ScriptedDialogs::Call& c : d.calls) {
         if (c.kind == QLatin1String("input")) {
@@ -246,18 +299,27 @@ void TstXMLCompactDates::receptionDates_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<bool>("withRows");
-    QTest::addColumn<int>("confirm"); // 0: not asked
+    QTest::addColumn<bool>("gone");       // one more row without a date, whose file is gone
+    QTest::addColumn<bool>("outOfReach"); // two more, in a folder that may not be looked into
+    QTest::addColumn<int>("confirm");     // 0: not asked
     QTest::addColumn<bool>("repaired");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("status");
 
     const QString ask = QStringLiteral("Confermi assegnazione Data Ricevimento File ?");
     const QString done = QStringLiteral("Assegnazione Data Ricevomento Aggiornate !!");
-    QTest::newRow("right button repairs") << 2 << true << int(vb::Yes) << true << QStringList{ask} << done;
-    QTest::newRow("declined") << 2 << true << int(vb::No) << false << QStringList{ask} << "";
-    QTest::newRow("left button does nothing") << 1 << true << 0 << false << QStringList{} << "";
+    const QString left = QStringLiteral("lasciati senza data");
+    QTest::newRow("right button repairs")
+        << 2 << true << false << false << int(vb::Yes) << true << QStringList{ask} << done;
+    QTest::newRow("a file gone: counted")
+        << 2 << true << true << false << int(vb::Yes) << true << QStringList{ask} << done + undone(1, left);
+    QTest::newRow("a file gone and two out of reach: counted")
+        << 2 << true << true << true << int(vb::Yes) << true << QStringList{ask} << done + undone(3, left);
+    QTest::newRow("declined") << 2 << true << true << false << int(vb::No) << false << QStringList{ask} << "";
+    QTest::newRow("left button does nothing")
+        << 1 << true << true << false << 0 << false << QStringList{} << "";
     QTest::newRow("nothing to repair")
-        << 2 << false << int(vb::Yes) << false
+        << 2 << false << false << false << int(vb::Yes) << false
         << QStringList{ask, QStringLiteral("Nessun file senza data di Ricezione !!")} << done;
 }
 
@@ -265,6 +327,8 @@ void TstXMLCompactDates::receptionDates()
 {
     QFETCH(int, button);
     QFETCH(bool, withRows);
+    QFETCH(bool, gone);
+    QFETCH(bool, outOfReach);
     QFETCH(int, confirm);
     QFETCH(bool, repaired);
     QFETCH(QStringList, messages);
@@ -278,7 +342,13 @@ void TstXMLCompactDates::receptionDates()
         fx.add({false, "", ""}, false, stamp);
         fx.add({false, "31/12/1999 23:59:59", ""}, false, stamp);
         fx.add({true, "", ""}, false, stamp); // another base folder
-        fx.add({false, "", ""}, true);        // its file is gone
+    }
+    if (gone) fx.add({false, "", ""}, true);
+    const QString closed = fx.env.work() + QStringLiteral("chiusa/");
+    if (outOfReach) {
+        fx.add({false, "", ""}, false, stamp, closed);
+        fx.add({false, "31/12/1999 23:59:59", ""}, false, stamp, closed);
+        if (!fx.close(closed)) QSKIP("a folder cannot be closed to this test here");
     }
     B_Develop = true;
     F_XMLCompact& w = fx.window();
@@ -295,7 +365,9 @@ void TstXMLCompactDates::receptionDates()
     QStringList expected{"01/01/2000 00:00:00", "02/02/2022 10:00:00"};
     if (withRows)
         expected << (repaired ? s : QString()) << (repaired ? s : QStringLiteral("31/12/1999 23:59:59"))
-                 << (repaired ? s : QString()) << QString();
+                 << (repaired ? s : QString());
+    if (gone) expected << QString();
+    if (outOfReach) expected << QString() << QStringLiteral("31/12/1999 23:59:59");
     QCOMPARE(fx.column(QStringLiteral("dat_ric")), expected);
     if (!messages.isEmpty() && confirm == vb::Yes) {
         QCOMPARE(d.calls[0].style, vb::YesNo | vb::Question);
@@ -304,7 +376,11 @@ void TstXMLCompactDates::receptionDates()
                  (QPair<QString, QString>{QStringLiteral("NoRIC:20"), QStringLiteral("held")}));
     }
     const QString log = QString::fromUtf8(TestEnv::readFile(Pth_DebugLog));
-    QCOMPARE(log.contains(QStringLiteral("file non trovato : ") + fx.paths.value(5)), repaired);
+    // Each row left undated is named in the log with its reason.
+    if (gone) QCOMPARE(log.contains(QStringLiteral("file non trovato : ") + fx.paths.value(5)), repaired);
+    if (outOfReach)
+        for (const QString& p : fx.paths.mid(fx.paths.size() - 2))
+            QVERIFY2(log.contains(QStringLiteral("file non accessibile : ") + p), qPrintable(log));
 }
 
 QTEST_MAIN(TstXMLCompactDates)

@@ -4,11 +4,12 @@
 #include "archive/F_XMLCompact.h"
 #include "archive/M_Files.h"
 #include "archive/M_MDB.h"
-#include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
+#include "foundation/StartSettings.h"
 #include "platform/Folders.h"
 #include "qor/Cl_QOR.h"
 #include "support/InvoiceMaker.h"
+#include "support/PermissionsBind.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 using namespace ado;
@@ -62,10 +65,12 @@ const QString kMDBStart = QStringLiteral("§========== Inizio CMD_ALLMDB_CLICK  
 const QString kMDBEnd = QStringLiteral("========== Fine CMD_ALLMDB_CLICK  ==========");
 
 // A base folder of a fixture: its new invoice files, or -1 for one file that cannot be
-// read, -2 for a folder that is not there (a share not mounted); with a linked folder or
-// not; its selection failing in the database or not; how many of its files the linked
-// folder holds a copy of; whether deleting there fails with an error that ends the
-// folder's compaction; whether it holds an invoice under a name that is not UTF-8.
+// read, -2 for a folder that is not there (a share not mounted), -3 for two files in a
+// folder without the right to read it; with a linked folder or not; its selection failing
+// in the database or not; how many of its files the linked folder holds a copy of; whether
+// deleting there fails with an error that ends the folder's compaction; whether it holds
+// an invoice under a name that is not UTF-8; its linked folder there (0), not there (1)
+// or without the right to read it (2).
 struct Base {
     int files = 0;
     bool linked = false;
@@ -73,6 +78,7 @@ struct Base {
     int copies = 0;
     bool removeThrows = false;
     bool badName = false;
+    int link = 0;
 };
 
 struct Fixture {
@@ -81,6 +87,8 @@ struct Fixture {
     QStringList paths;
     QStringList links; // "" for a base folder without one
     int invoices = 0;
+    std::optional<PermissionsBind> perms;
+    QStringList locked; // folders without their read right
     Fixture()
     {
         G_DirApp = Folders::appDir();
@@ -96,13 +104,30 @@ struct Fixture {
     ~Fixture()
     {
         B_Develop = false;
+        unlock();
         XMLCompact_SetRemoveForTests({});
         if (cn.State() == adStateOpen) cn.Close();
         if (F_XMLCompact::isLoaded()) F_XMLCompact::instance().Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // Base folders "b1/", "b2/", ... in list order. False when an unreadable file cannot be
-    // made here.
+    // The folder loses its read right; false when its listing cannot be refused here.
+    bool lock(const QString& folder)
+    {
+        if (!perms) perms.emplace();
+        if (!perms->active()) return false;
+        locked << folder;
+        QFile::setPermissions(folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return PermissionsBind::listingRefused(folder);
+    }
+    void unlock()
+    {
+        for (const QString& f : locked)
+            QFile::setPermissions(f,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        locked.clear();
+    }
+    // Base folders "b1/", "b2/", ... in list order. False when an unreadable file or folder
+    // cannot be made here.
     bool make(const QList<Base>& bases)
     {
         QList<qint32> failing;
@@ -121,7 +146,8 @@ struct Fixture {
             if (bases[i].badName &&
                 !TestEnv::writeRawName(path, "fattura_\xE8.xml", invoiceXml(Doc(QStringLiteral("99")))))
                 return false;
-            const QStringList written = addFiles(i, bases[i].files);
+            const QStringList written = addFiles(i, bases[i].files == -3 ? 2 : bases[i].files);
+            if (bases[i].files == -3 && !lock(path)) return false;
             links << QString();
             if (bases[i].linked || bases[i].failing) {
                 const QString link = env.work() + QStringLiteral("l%1/").arg(i + 1);
@@ -132,6 +158,8 @@ struct Fixture {
                 cn.Execute(QStringLiteral("INSERT INTO DIRSUB (cod_firma_base, cod_firma, des_cartella, "
                                           "num_cartella) VALUES (?, ?, ?, 1)"),
                            {MDB_FolderKey(path), MDB_FolderKey(link), link});
+                if (bases[i].link == 1) QDir(link).removeRecursively();
+                if (bases[i].link == 2 && !lock(link)) return false;
             }
             if (bases[i].failing) failing << MDB_FolderKey(path);
             if (bases[i].removeThrows) throwing << links.last();
@@ -170,9 +198,11 @@ struct Fixture {
         }
         return out;
     }
-    // XML files left in each linked folder; -1 for a base folder without one.
-    QList<int> left() const
+    // XML files left in each linked folder; -1 for a base folder without one. Folders are
+    // given their read right back for it.
+    QList<int> left()
     {
+        unlock();
         QList<int> out;
         for (const QString& l : links)
             out << (l.isEmpty() ? -1 : int(QDir(l).entryList({QStringLiteral("*.xml")}, QDir::Files).size()));
@@ -275,6 +305,9 @@ void TstXMLCompactRuns::refreshOne_data()
     QTest::newRow("base folder not there: the handler reports it")
         << -2 << false << true << QString() << QStringLiteral("ERRORE in Cmd_UpdFiles_Click :\r\n")
         << qint64(0);
+    QTest::newRow("base folder without the right to read it: the handler reports it")
+        << -4 << false << true << QString() << QStringLiteral("ERRORE in Cmd_UpdFiles_Click :\r\n")
+        << qint64(0);
 }
 
 void TstXMLCompactRuns::refreshOne()
@@ -292,7 +325,8 @@ void TstXMLCompactRuns::refreshOne()
         base.files = 1;
         base.badName = true;
     }
-    if (!fx.make({base})) QSKIP("no unreadable file or raw name can be made here");
+    if (files == -4) base.files = -3;
+    if (!fx.make({base})) QSKIP("no unreadable file or folder or raw name can be made here");
     if (recorded) QCOMPARE(MDB_UpdFiles(fx.cn, MDB_FolderKey(fx.paths[0])), files);
     F_XMLCompact& w = fx.window();
     if (!selected) w.setFoldIndex(-1);
@@ -309,6 +343,8 @@ void TstXMLCompactRuns::refreshOne()
     if (!message.isEmpty()) {
         QVERIFY2(shown[0].startsWith(message), qPrintable(shown[0]));
         QCOMPARE(d.calls.last().icon(), int(vb::Critical));
+        // The folder at fault is named.
+        if (files <= -2) QVERIFY2(shown[0].contains(fx.paths[0]), qPrintable(shown[0]));
     }
     QCOMPARE(d.beeps - beeps, message.isEmpty() ? 1 : 0);
     QCOMPARE(fx.rows(0), rows);
@@ -344,6 +380,11 @@ void TstXMLCompactRuns::refreshAll_data()
         << kMDBDone + QStringLiteral(" ( 3 Files Aggiunti.)") + kCrLf +
                QStringLiteral("( Saltati 2 Files con nome non valido: vedere XMLGESTALO_Debug.LOG )")
         << 3 << QList<qint64>{1, 2};
+    QTest::newRow("a folder not there and one that may not be read, the next still done")
+        << QList<Base>{{-2}, {-3}, {3}} << int(vb::Yes)
+        << kMDBDone + QStringLiteral(" ( 3 Files Aggiunti.)") + kCrLf +
+               QStringLiteral("( 2 Cartelle con errori: vedere XMLGESTALO_Debug.LOG )")
+        << 3 << QList<qint64>{0, 0, 3};
     QTest::newRow("a folder not there, the next still done")
         << QList<Base>{{-2}, {2}} << int(vb::Yes)
         << kMDBDone + QStringLiteral(" ( 2 Files Aggiunti.)") + kCrLf + kErrors << 2 << QList<qint64>{0, 2};
@@ -367,7 +408,7 @@ void TstXMLCompactRuns::refreshAll()
     QFETCH(QList<qint64>, rows);
 
     Fixture fx;
-    if (!fx.make(bases)) QSKIP("no unreadable file can be made here");
+    if (!fx.make(bases)) QSKIP("no unreadable file or folder can be made here");
     F_XMLCompact& w = fx.window();
     w.N_Added = 7;
     w.setStatus(QString());
@@ -460,6 +501,19 @@ void TstXMLCompactRuns::compactAll_data()
         << QList<Base>{{1, true, false, 1}, {1, true, true}} << int(vb::Yes)
         << kFoldDone + QStringLiteral(" ( 1 Files Eliminati.)") + kCrLf + kErrors << 1 << QList<int>{0, 0}
         << true;
+    QTest::newRow("a linked folder not there and one that may not be read: told")
+        << QList<Base>{{2, true, false, 1, false, false, 1},
+                       {2, true, false, 2, false, false, 2},
+                       {2, true, false, 1}}
+        << int(vb::Yes)
+        << kFoldDone + QStringLiteral(" ( 1 Files Eliminati.)") + kCrLf +
+               QStringLiteral("( 2 Cartelle collegate saltate: vedere XMLGESTALO_Debug.LOG )")
+        << 1 << QList<int>{0, 2, 0} << true;
+    QTest::newRow("a linked folder that may not be read, nothing deleted: told")
+        << QList<Base>{{2, true, false, 1, false, false, 2}} << int(vb::Yes)
+        << kFoldDone + none + kCrLf +
+               QStringLiteral("( 1 Cartelle collegate saltate: vedere XMLGESTALO_Debug.LOG )")
+        << 0 << QList<int>{1} << true;
     QTest::newRow("declined") << QList<Base>{{1, true, false, 1}} << int(vb::No) << QString() << 7
                               << QList<int>{1} << false;
     QTest::newRow("no base folder") << QList<Base>{} << 0 << QString() << 7 << QList<int>{} << false;
@@ -475,7 +529,11 @@ void TstXMLCompactRuns::compactAll()
     QFETCH(bool, stamped);
 
     Fixture fx;
-    QVERIFY(fx.make(bases));
+    const bool locks = std::any_of(bases.begin(), bases.end(), [](const Base& b) { return b.link == 2; });
+    if (!fx.make(bases)) {
+        QVERIFY(locks);
+        QSKIP("no folder without its read right can be made here");
+    }
     for (int i = 0; i < bases.size(); ++i)
         MDB_UpdFiles(fx.cn, MDB_FolderKey(fx.paths[i]));
     F_XMLCompact& w = fx.window();

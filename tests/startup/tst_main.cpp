@@ -2,13 +2,14 @@
 #include "archive/M_Files.h"
 #include "archive/M_MDB.h"
 #include "foundation/F_Splash.h"
-#include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
 #include "foundation/Proc_Qor.h"
+#include "foundation/StartSettings.h"
 #include "mainwindow/F_ZipXML.h"
 #include "platform/IniFile.h"
 #include "platform/ado/Ado.h"
 #include "startup/M_MV_Main.h"
+#include "support/PermissionsBind.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +26,8 @@
 #include "platform/registry/Registry.h"
 
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace
 {
@@ -98,6 +102,8 @@ class TestMain : public QObject
     void emptyArchiveIsReportedAndMadeNew_data();
     void emptyArchiveIsReportedAndMadeNew();
     void secondCopyRefusedWritesNothing();
+    void lockNotMadeIsNoSecondCopy_data();
+    void lockNotMadeIsNoSecondCopy();
     void debugLogRotation_data();
     void debugLogRotation();
     void developFlagAndPaths_data();
@@ -234,6 +240,97 @@ void TestMain::secondCopyRefusedWritesNothing()
     QCOMPARE(QDir(fx.env.appDir()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("Plicora.lock")});
     QCOMPARE(QDir(fx.env.winDir()).entryList(QDir::Files | QDir::Hidden), QStringList{kIni});
+    QCOMPARE(TestEnv::readFile(fx.env.winDir() + kIni), iniBefore);
+}
+
+void TestMain::lockNotMadeIsNoSecondCopy_data()
+{
+    QTest::addColumn<QString>("folder"); // "live", "read-only", "missing", "stale read-only"
+    QTest::addColumn<QString>("why");    // the reason line; "" for the running copy's text
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("held by a live copy") << "live" << QString() << 0;
+    QTest::newRow("program folder not writable")
+        << "read-only"
+        << QStringLiteral("Verificare che la cartella non sia in sola lettura e che il disco non sia pieno.")
+        << 1;
+    QTest::newRow("program folder missing and not creatable")
+        << "missing" << QStringLiteral("La cartella non esiste e non è stato possibile crearla.") << 1;
+    QTest::newRow("a crashed copy's lock in a folder turned read-only")
+        << "stale read-only"
+        << QStringLiteral(
+               "Il file di blocco Plicora.lock lasciato da una copia terminata non può essere rimosso.")
+        << 1;
+}
+
+void TestMain::lockNotMadeIsNoSecondCopy()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, why);
+    QFETCH(int, code);
+    Fixture fx;
+    const QByteArray iniBefore = TestEnv::readFile(fx.env.winDir() + kIni);
+    QString dir = fx.env.appDir();
+    QLockFile other(App_LockPath());
+    std::optional<PermissionsBind> perms;
+    if (folder == QLatin1String("live")) {
+        other.setStaleLockTime(0);
+        QVERIFY(other.tryLock(0));
+    } else if (folder == QLatin1String("missing")) {
+        // Under a file no folder can be made, whoever asks.
+        fx.env.writeFile(fx.env.work() + QStringLiteral("file"), "x");
+        dir = fx.env.work() + QStringLiteral("file/app/");
+        qputenv("PLICORA_APPDIR", dir.toUtf8());
+    } else {
+        if (folder.startsWith(QLatin1String("stale"))) {
+            // A real lock file naming a process that has ended.
+            QProcess dead;
+            qint64 deadPid = 0;
+            connect(&dead, &QProcess::started, this, [&] { deadPid = dead.processId(); });
+            dead.start(QStringLiteral("/bin/true"), {});
+            QVERIFY(dead.waitForFinished(10000));
+            QVERIFY(deadPid > 0);
+            QVERIFY(other.tryLock(0));
+            QFile f(App_LockPath());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QByteArray content = f.readAll();
+            f.close();
+            other.unlock();
+            content = QByteArray::number(deadPid) + content.mid(content.indexOf('\n'));
+            fx.env.writeFile(App_LockPath(), content);
+        }
+        perms.emplace();
+        if (!perms->active()) QSKIP("permissions cannot be made to count here");
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (!PermissionsBind::writeRefused(dir)) {
+            QFile::setPermissions(dir,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QSKIP("a read-only folder cannot be had here");
+        }
+    }
+    fx.env.dialogs().answer(vb::OK);
+    Main();
+    QFile::setPermissions(fx.env.appDir(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    perms.reset();
+
+    QCOMPARE(fx.ends, QList<int>{code});
+    QString text = QStringLiteral("ATTENZIONE !!  Programma già in esecuzione !");
+    if (!why.isEmpty()) {
+        QString shown = dir;
+        shown.chop(1);
+        text = QStringLiteral("ATTENZIONE !!  Impossibile creare il file di blocco nella cartella :\r\n") +
+               shown + QStringLiteral("\r\n\r\n") + why +
+               QStringLiteral("\r\n\r\nIl programma viene chiuso.");
+    }
+    QCOMPARE(fx.env.dialogs().messages(), QStringList{text});
+    QCOMPARE(fx.env.dialogs().calls.first().icon(), int(vb::Critical));
+    QCOMPARE(fx.env.dialogs().calls.first().title, App_Title());
+    // The program went no further: no splash, no archive, no log, settings as they were.
+    QVERIFY(!F_Splash::isLoaded());
+    QVERIFY(!F_ZipXML::isLoaded());
+    QVERIFY(!QFile::exists(fx.mdb()));
+    QVERIFY(!QFile::exists(fx.log()));
     QCOMPARE(TestEnv::readFile(fx.env.winDir() + kIni), iniBefore);
 }
 
