@@ -212,17 +212,21 @@ void TestZipSelChanged::zipChecksEachFile()
 // An archived invoice, sent or not, overwritten under its name by another of another
 // length before the list: the list records a second row and shows the new file's own send
 // date (none); the definitive ZIP packs the new file and dates its row, and the old row
-// keeps what it had.
+// keeps what it had. With rowGone the new file's row is deleted after the list: nothing is
+// marked and the clerk is told.
 void TestZipSelChanged::stampsTheFilesOwnRow_data()
 {
     QTest::addColumn<bool>("oldSent");
-    QTest::newRow("the old invoice was never sent") << false;
-    QTest::newRow("the old invoice was sent") << true;
+    QTest::addColumn<bool>("rowGone");
+    QTest::newRow("the old invoice was never sent") << false << false;
+    QTest::newRow("the old invoice was sent") << true << false;
+    QTest::newRow("the new file's row deleted after the list") << false << true;
 }
 
 void TestZipSelChanged::stampsTheFilesOwnRow()
 {
     QFETCH(bool, oldSent);
+    QFETCH(bool, rowGone);
     Fixture fx;
     fx.archive(true);
     const QString name = QStringLiteral("IT01234567890_00001.xml");
@@ -248,6 +252,7 @@ void TestZipSelChanged::stampsTheFilesOwnRow()
     w.Txt_DirZIP.setText(zipDir);
     w.Txt_Rif.setText(QStringLiteral("RIF"));
     w.Chk_DoMail.setValue(0);
+    if (rowGone) fx.cn.Execute(QStringLiteral("DELETE FROM FILES WHERE val_lunfile=?"), {double(newLength)});
     fx.env.dialogs().answer(vb::Yes).answer(vb::Yes);
     w.Cmd_ZipSel_Click();
 
@@ -255,6 +260,16 @@ void TestZipSelChanged::stampsTheFilesOwnRow()
     const QString zip = zipDir + QStringLiteral("20240110_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
     QCOMPARE(extracted(zip, fx.env.work() + QStringLiteral("out")),
              (QMap<QString, QByteArray>{{name, bytes}}));
+    const QString told = QStringLiteral("Data di invio NON assegnata: file non presenti in Archivio\r\n"
+                                        "(rileggere la cartella) :\r\n\r\n") +
+                         name;
+    QCOMPARE(fx.env.dialogs().messages().contains(told), rowGone);
+    if (rowGone) {
+        QCOMPARE(datSendOf(fx.cn, name, oldLength), QStringLiteral("null"));
+        const QString now = datSendOf(fx.cn, name, newLength); // recorded afresh by the new list
+        QVERIFY2(now.isEmpty() || now == QStringLiteral("null"), qPrintable(now));
+        return;
+    }
     QCOMPARE(datSendOf(fx.cn, name, newLength), fx.env.clock().now().date().toString(Qt::ISODate));
     QCOMPARE(datSendOf(fx.cn, name, oldLength),
              oldSent ? oldDate.date().toString(Qt::ISODate) : QStringLiteral("null"));
