@@ -367,8 +367,8 @@ void F_ZipXML::Cmd_ListNew_Click()
         B_Building = false;
 
         if (numberLayout && Lst_XMLRows->ListCount() >= 2) {
-            // Duplicates: rows of one document. The first row of a document stays; a later
-            // one is offered for deletion only while another copy of the document stays on
+            // Duplicates: rows of one document. A row that follows a row of its document is
+            // offered for deletion only while another copy of the document stays on
             // the disk as a regular file of its own: not the same file under a link, not a
             // copy deleted earlier in this pass. A file that a link of the folder points at
             // is never offered (the link would be left pointing at nothing). A batch goes
@@ -416,10 +416,14 @@ void F_ZipXML::Cmd_ListNew_Click()
                 if (doc.isEmpty() || Lst_XMLRows->FilePath(i).isEmpty()) continue;
                 rowsOfDoc[doc] << i;
             }
-            for (int i = 0; i < Lst_XMLRows->ListCount() && !cancelled; ++i) {
+            QString prevDoc = sameDocKey(Lst_XMLRows->List(0));
+            for (int i = 1; i < Lst_XMLRows->ListCount() && !cancelled; ++i) {
+                // A row is asked about when it follows a row of the same document, as ever;
+                // which copies stay is looked for among all the document's rows.
                 const QString doc = sameDocKey(Lst_XMLRows->List(i));
-                const QList<int> same = rowsOfDoc.value(doc);
-                if (doc.isEmpty() || same.isEmpty() || same.first() == i || !same.contains(i)) continue;
+                const bool follows = !doc.isEmpty() && doc == prevDoc;
+                prevDoc = doc;
+                if (!follows || !rowsOfDoc.value(doc).contains(i)) continue;
                 // The row's own file: its shown name may differ from the name on disk.
                 const QString path = Lst_XMLRows->FilePath(i);
                 const QString name = Lst_XMLRows->FileName(i);
