@@ -40,14 +40,15 @@ QString MDB_NameIs()
 QString MDB_FolderFileRow()
 {
     return QStringLiteral("SELECT rowid FROM FILES WHERE cod_firma=? AND ") + MDB_NameIs() +
-           QStringLiteral(" ORDER BY rowid LIMIT 1");
+           QStringLiteral(" AND val_lunfile=? ORDER BY rowid LIMIT 1");
 }
 
-bool MDB_SetDatSend(Connection& Conn, double FolderKey, const QString& Name, const QVariant& When)
+bool MDB_SetDatSend(Connection& Conn, double FolderKey, const QString& Name, double Length,
+                    const QVariant& When)
 {
     return Conn.Execute(QStringLiteral("UPDATE FILES SET dat_send=? WHERE rowid=(") + MDB_FolderFileRow() +
                             QStringLiteral(")"),
-                        {When, FolderKey, Name}) > 0;
+                        {When, FolderKey, Name, Length}) > 0;
 }
 
 namespace
@@ -452,8 +453,10 @@ QString MDB_FilesGetDatSend(Connection& Conn, const XML_Stru& Invoice, double Fo
     QString sql = QStringLiteral("SELECT dat_send FROM FILES WHERE ") + MDB_NameIs();
     QVariantList params{Invoice.NomeFileSolo()};
     if (FolderKey > 0) {
-        sql += QStringLiteral(" AND cod_firma=?");
-        params << FolderKey;
+        // The row of this very file is the one its send date is given to: an earlier file
+        // of the name, of another length, must not lend it its date.
+        sql += QStringLiteral(" AND cod_firma=? ORDER BY val_lunfile=? DESC, rowid");
+        params << FolderKey << Invoice.LenFile();
     } else {
         sql += QStringLiteral(" AND val_lunfile=?");
         params << Invoice.LenFile();
@@ -477,21 +480,20 @@ bool MDB_FilesSaveGetDatSend(Connection& Conn, const XML_Stru& Invoice, double F
     }
     Sent = false;
     // Every row of that name in the folder, in the order both lookups meet them (the same
-    // index): the first is the one the send date is read from, the first of the same
-    // length the one the save finds. The length compares in SQL, as the save's own WHERE
-    // does. A row added here comes after the others.
+    // index): the first of the same length is the one the save finds and the send date is
+    // read from; without one this call adds the file's row, whose date is Null. The length
+    // compares in SQL, as the save's own WHERE does.
     Recordset rs;
     rs.Open(QStringLiteral("SELECT dat_send, val_lunfile=? FROM FILES WHERE ") + MDB_NameIs() +
                 QStringLiteral(" AND cod_firma=?"),
             Conn, adOpenStatic, adLockReadOnly, QVariantList{Invoice.LenFile(), Invoice.NomeFileSolo(), FolderKey});
     SendDate.clear();
-    bool first = true, there = false;
+    bool there = false;
     for (; !rs.EOF_(); rs.MoveNext()) {
         const QVariant sent = rs[0].Value();
-        if (first) SendDate = ValueText(sent);
-        first = false;
         if (rs[1].Value().toInt() == 1) {
             Sent = sentAfter2000(sent);
+            SendDate = ValueText(sent);
             there = true;
             break;
         }

@@ -20,12 +20,13 @@ qint32 MDB_FolderKey(const QString& folder);
 // "a.xml" are two files although the archive's text columns compare without case. A
 // condition with one parameter, the name; an index serves it.
 QString MDB_NameIs();
-// The rowid of the row a folder's file is read back from and stamped in: the first one of
-// that exact name under the folder key. A sub-query with two parameters, key then name.
+// The rowid of the row that records a folder's file: the first one of that exact name and
+// that length under the folder key, so an earlier file of the name (another length, its
+// own row) is never taken for it. A sub-query with three parameters: key, name, length.
 QString MDB_FolderFileRow();
-// Sets dat_send of that row of the file (Null clears it); false when the folder has no
-// row of that name.
-bool MDB_SetDatSend(ado::Connection& Conn, double FolderKey, const QString& Name, const QVariant& When);
+// Sets dat_send of that row of the file (Null clears it); false when no row records it.
+bool MDB_SetDatSend(ado::Connection& Conn, double FolderKey, const QString& Name, double Length,
+                    const QVariant& When);
 
 // The "*.xml" files of a folder (any letter case): regular files or links to anything
 // but a folder, no hidden names, sorted by name without regard to case, as Qt's folder
@@ -55,7 +56,9 @@ bool MDB_FilesSave(ado::Connection& Conn, const XML_Stru& Invoice, bool& Sent);
 qint32 MDB_UpdFiles(ado::Connection& Conn, double FolderKey, int* Skipped = nullptr);
 
 // The file's send date in the general date form, "" when Null or no row. With a folder
-// key > 0 the row is found by name and folder, otherwise by name and length.
+// key > 0 the row is found by name and folder (the row of the file's own length first,
+// the one a send date is given to; else the first of the name), otherwise by name and
+// length.
 QString MDB_FilesGetDatSend(ado::Connection& Conn, const XML_Stru& Invoice, double FolderKey);
 
 // MDB_FilesSave followed by MDB_FilesGetDatSend with that folder key, in one look at the

@@ -569,12 +569,37 @@ QString XML_GetTag(const QString& text, const QString& openers)
     return result.trimmed();
 }
 
+bool XML_OpenRegular(const QString& path, QFile& file)
+{
+    if (path.isEmpty() || path.contains(QChar(0))) return false;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    // Without O_NONBLOCK the open of a pipe waits for a writer; a regular file opens the
+    // same either way. The type is the open file's own, so nothing is swapped in between.
+    int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC); // waits out a lease, if any
+        if (fd < 0) return false;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 bool XML_HoldsSeveral(const QString& path)
 {
     // A pipe under an invoice's name would hang the read.
-    if (!QFileInfo(path).isFile()) return true;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return true;
+    QFile f;
+    if (!XML_OpenRegular(path, f)) return true;
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return true;
     // The tags are ASCII in every code page a file may be in; a prefix may come before.
@@ -592,9 +617,8 @@ bool XML_HoldsSeveral(const QString& path)
 bool XML_SameBytes(const QString& a, const QString& b)
 {
     // A pipe under an invoice's name would hang the open.
-    if (!QFileInfo(a).isFile() || !QFileInfo(b).isFile()) return false;
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size()) return false;
+    QFile fa, fb;
+    if (!XML_OpenRegular(a, fa) || !XML_OpenRegular(b, fb) || fa.size() != fb.size()) return false;
     constexpr qint64 kChunk = 64 * 1024;
     while (!fa.atEnd()) {
         const QByteArray ca = fa.read(kChunk);

@@ -1,6 +1,7 @@
 #pragma once
 #include "XML_Stru.h"
 
+#include <QFile>
 #include <QString>
 
 #include <stdexcept>
@@ -41,6 +42,11 @@ XML_Found XML_ReadRecord(const QString& path, XML_Stru& record);
 // - otherwise the record is replaced by the filled one and its ToPipe(0, "|") line comes back.
 // Throws XML_ReadError when the file cannot be read (the record is then left as it was).
 QString XML_ReadHeader(const QString& path, XML_Stru& record);
+
+// Opens a regular file, or the one a link points to, for reading, without ever waiting on
+// what lies under the name: a named pipe (whose open would wait for a writer), a folder or
+// a device is refused. False when it is no such file or cannot be opened.
+bool XML_OpenRegular(const QString& path, QFile& file);
 
 // Whether the file holds more than one invoice body (a batch), over all of it, not only the
 // head the scanner reads. A file that cannot be read counts as a batch: nothing may take

@@ -224,6 +224,9 @@ class F_ZipXML final : public VbFormOf<F_ZipXML>
     void Cmd_DoDateSend_Click();
     void Lbl_Hed_MouseUp(int button, int shift, int x, int y);
     void Lbl_LastDo_MouseUp(int button, int shift, int x, int y);
+    // Tells the clerk of listed files that no FILES row records (name and length): their
+    // send dates were left as they were.
+    void TellNotRecorded(const QStringList& names, const QString& title);
 
     // --- list events, attachments and folder buttons (F_ZipXML_Events.cpp) ---
     void Lst_XML_Click();

@@ -4,6 +4,7 @@
 #include "XmlListView.h"
 
 #include "archive/F_XMLCompact.h"
+#include "archive/M_XML.h"
 #include "foundation/F_Fold.h"
 #include "foundation/StartSettings.h"
 #include "foundation/Proc_Qor.h"
@@ -182,8 +183,9 @@ void F_ZipXML::Lst_XML_DblClick()
     }
     const QString viewer = Qor().ExtProgram(ext);
 
-    QFile in(path);
-    if (!QFileInfo(path).isFile() || !in.open(QIODevice::ReadOnly)) {
+    // A pipe or a folder under the invoice's name is refused, never waited on.
+    QFile in;
+    if (!XML_OpenRegular(path, in)) {
         Beep();
         return;
     }

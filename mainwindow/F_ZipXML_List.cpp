@@ -12,12 +12,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QSet>
 
 #include <cmath>
 #include <optional>
@@ -101,14 +104,47 @@ QString gapText(const DocNumber& prev, const DocNumber& num)
 // date counts because numbering starts again each year. A row without a number or a type
 // (a receipt, an empty or unreadable file) is no document: "" and never a duplicate, since
 // a duplicate costs the user a file.
-QString sameDocKey(const XmlList& list, int i)
+QString sameDocKey(const QString& row)
 {
-    QString type = list.Field(i, 2);
+    const auto field = [&](int n) { return Qor().GetField(row, n, QStringLiteral("|"), true); };
+    QString type = field(2);
     if (type.endsWith(QLatin1Char('-'))) type.chop(1); // the mark of a type other than TD01
-    if (list.Field(i, 1).isEmpty() || type.trimmed().isEmpty()) return {};
+    if (field(1).isEmpty() || type.trimmed().isEmpty()) return {};
     const QString p = QStringLiteral("§");
-    return list.Field(i, 1) + p + list.Field(i, 2) + p + list.Field(i, 5) + QLatin1Char('\n') +
-           list.Field(i, 6) + p + list.Field(i, 7) + p + list.Field(i, 8);
+    return field(1) + p + field(2) + p + field(5) + QLatin1Char('\n') + field(6) + p + field(7) + p +
+           field(8);
+}
+
+// The document a file holds now, as sameDocKey gives it; "" when it is no regular file
+// (or link to one) any more, cannot be read or holds no document.
+QString docKeyNow(const QString& path)
+{
+    XML_Stru rec;
+    try {
+        if (XML_ReadRecord(path, rec) != XML_Found::Invoice) return {};
+    } catch (const XML_ReadError&) {
+        return {};
+    }
+    return sameDocKey(rec.ToPipe(XmlList::PipeCode(1), QStringLiteral("|")));
+}
+
+// The file itself, links followed; "" when there is none.
+QString realFile(const QString& path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+// Whether a symbolic link of the folder, other than the file of that name itself, points
+// at that file.
+bool linkedFrom(const QString& folder, const QString& real, const QString& name)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink() && info.fileName() != name && info.canonicalFilePath() == real) return true;
+    }
+    return false;
 }
 
 // The yyyymmdd day of a date in the general form (dd/mm/yyyy[ hh:mm:ss]), as DateToStr
@@ -302,7 +338,8 @@ void F_ZipXML::Cmd_ListNew_Click()
                 bool add = !(!sendDate.isEmpty() && excludeSent);
                 if (!limit.isEmpty() && fileDate == limit) add = add && connected && sendDate.isEmpty();
                 if (add) {
-                    const int index = Lst_XMLRows->AddItem(row, path, name);
+                    const int index =
+                        Lst_XMLRows->AddItem(row, path, name, static_cast<qint64>(rec.LenFile()));
                     if (row.size() > longest) {
                         longest = static_cast<int>(row.size());
                         Qor().ListFit(Lst_XML, index);
@@ -330,55 +367,96 @@ void F_ZipXML::Cmd_ListNew_Click()
         B_Building = false;
 
         if (numberLayout && Lst_XMLRows->ListCount() >= 2) {
-            // Duplicates: neighbouring rows of the same number, type, parties and attachment.
+            // Duplicates: rows of one document. A row that follows a row of its document is
+            // offered for deletion only while another copy of the document stays on
+            // the disk as a regular file of its own: not the same file under a link, not a
+            // copy deleted earlier in this pass. A file that a link of the folder points at
+            // is never offered (the link would be left pointing at nothing). A batch goes
+            // only as a byte copy, since its row speaks of its first invoice alone. Files
+            // are looked at again when asked about: the folder may have changed since the
+            // list was read.
             int deleted = 0;
             bool cancelled = false;
-            QString prev = sameDocKey(*Lst_XMLRows, 0);
-            for (int i = 1; i < Lst_XMLRows->ListCount(); ++i) {
-                const QString cur = sameDocKey(*Lst_XMLRows, i);
+            QHash<QString, QList<int>> rowsOfDoc;
+            QSet<QString> gone;
+            const auto offerable = [&](int i, const QString& doc) {
+                const QString path = Lst_XMLRows->FilePath(i);
+                const QString real = realFile(path);
+                if (real.isEmpty() || docKeyNow(path) != doc) return false;
+                if (linkedFrom(folder, real, QFileInfo(path).fileName())) {
+                    logLine(QStringLiteral("   !!! File puntato da un collegamento, non eliminato : ") +
+                            path);
+                    return false;
+                }
+                const bool several = XML_HoldsSeveral(path);
+                bool sameFile = false;
+                for (const int j : rowsOfDoc.value(doc)) {
+                    const QString other = Lst_XMLRows->FilePath(j);
+                    if (j == i || gone.contains(other)) continue;
+                    const QFileInfo info(other);
+                    if (info.isSymLink() || !info.isFile()) continue;
+                    if (info.canonicalFilePath() == real) {
+                        sameFile = true;
+                        continue;
+                    }
+                    if (docKeyNow(other) != doc) continue;
+                    if (several && !XML_SameBytes(other, path)) continue;
+                    return true;
+                }
+                if (sameFile)
+                    logLine(QStringLiteral("   !!! Stesso file con altro nome, non eliminato : ") + path);
+                else if (several)
+                    logLine(QStringLiteral("   !!! File con più fatture, non eliminato : ") + path);
+                else
+                    logLine(QStringLiteral("   !!! Nessun'altra copia rimasta, non eliminato : ") + path);
+                return false;
+            };
+            for (int i = 0; i < Lst_XMLRows->ListCount(); ++i) {
+                const QString doc = sameDocKey(Lst_XMLRows->List(i));
+                if (doc.isEmpty() || Lst_XMLRows->FilePath(i).isEmpty()) continue;
+                rowsOfDoc[doc] << i;
+            }
+            QString prevDoc = sameDocKey(Lst_XMLRows->List(0));
+            for (int i = 1; i < Lst_XMLRows->ListCount() && !cancelled; ++i) {
+                // A row is asked about when it follows a row of the same document, as ever;
+                // which copies stay is looked for among all the document's rows.
+                const QString doc = sameDocKey(Lst_XMLRows->List(i));
+                const bool follows = !doc.isEmpty() && doc == prevDoc;
+                prevDoc = doc;
+                if (!follows || !rowsOfDoc.value(doc).contains(i)) continue;
                 // The row's own file: its shown name may differ from the name on disk.
                 const QString path = Lst_XMLRows->FilePath(i);
                 const QString name = Lst_XMLRows->FileName(i);
-                // A copy is offered for deletion only when the row before is another file
-                // (not a link to this one) and holds what this one holds: the row speaks of a
-                // batch's first invoice alone, so a batch goes only as a byte copy.
-                bool offer = !cur.isEmpty() && cur == prev && !path.isEmpty();
-                const QString prevPath = Lst_XMLRows->FilePath(i - 1);
-                if (offer && QFileInfo(path).canonicalFilePath() == QFileInfo(prevPath).canonicalFilePath()) {
-                    logLine(QStringLiteral("   !!! Stesso file con altro nome, non eliminato : ") + path);
-                    offer = false;
+                if (!offerable(i, doc)) continue;
+                Lst_XMLRows->setListIndex(i);
+                const int answer = MsgBox(QStringLiteral("Elimino il file ?\r\n") + name,
+                                          vb::YesNoCancel | vb::Question, Caption());
+                if (answer == vb::Cancel) {
+                    cancelled = true;
+                    break;
                 }
-                if (offer && XML_HoldsSeveral(path) && !XML_SameBytes(prevPath, path)) {
-                    logLine(QStringLiteral("   !!! File con più fatture, non eliminato : ") + path);
-                    offer = false;
+                if (answer != vb::Yes) continue;
+                // The question waited on the user: what it relied on is looked at again.
+                if (!offerable(i, doc)) {
+                    MsgBox(QStringLiteral("Il file è cambiato nel frattempo, NON eliminato :\r\n") + path,
+                           vb::OKOnly | vb::Exclamation, Caption());
+                    Beep();
+                    continue;
                 }
-                if (offer) {
-                    Lst_XMLRows->setListIndex(i);
-                    const int answer = MsgBox(QStringLiteral("Elimino il file ?\r\n") + name,
-                                              vb::YesNoCancel | vb::Question, Caption());
-                    if (answer == vb::Cancel) {
-                        cancelled = true;
-                        break;
-                    }
-                    if (answer == vb::Yes) {
-                        if (!QFile::remove(path) && QFileInfo::exists(path)) {
-                            MsgBox(QStringLiteral("IMPOSSIBILE ELIMINARE IL FILE !!\r\n") + path,
-                                   vb::OKOnly | vb::Critical, Caption());
-                            Beep();
-                        } else {
-                            if (cn.State() == ado::adStateOpen) {
-                                ado::Recordset rs;
-                                rs.Open(QStringLiteral("SELECT * FROM FILES WHERE cod_firma=? AND ") + MDB_NameIs(),
-                                        cn, ado::adOpenKeyset, ado::adLockOptimistic,
-                                        QVariantList{key, name});
-                                if (!rs.EOF_()) rs.Delete();
-                                rs.Close();
-                            }
-                            ++deleted;
-                        }
-                    }
+                if (!QFile::remove(path) && QFileInfo::exists(path)) {
+                    MsgBox(QStringLiteral("IMPOSSIBILE ELIMINARE IL FILE !!\r\n") + path,
+                           vb::OKOnly | vb::Critical, Caption());
+                    Beep();
+                    continue;
                 }
-                prev = cur;
+                gone.insert(path);
+                if (cn.State() == ado::adStateOpen) {
+                    // The row that records this file: its name and the length it was listed with.
+                    cn.Execute(QStringLiteral("DELETE FROM FILES WHERE rowid=(") + MDB_FolderFileRow() +
+                                   QStringLiteral(")"),
+                               {key, name, double(Lst_XMLRows->FileLength(i))});
+                }
+                ++deleted;
             }
             if (deleted > 0) {
                 Lst_XMLRows->Clear();

@@ -49,6 +49,23 @@ QDate monthEnd(const QDate& d)
 
 } // namespace
 
+void F_ZipXML::TellNotRecorded(const QStringList& names, const QString& title)
+{
+    if (names.isEmpty()) return;
+    // A long list is cut: the box must fit the screen; the debug log has every name.
+    constexpr int kShown = 15;
+    QStringList shown = names.mid(0, kShown);
+    if (names.size() > kShown)
+        shown << QStringLiteral("... ( altri ") + QString::number(names.size() - kShown) +
+                     QStringLiteral(" )");
+    for (const QString& n : names)
+        logLine(QStringLiteral("  *****  File NON presente in Archivio, data di invio NON assegnata : ") + n);
+    MsgBox(QStringLiteral("Data di invio NON assegnata: file non presenti in Archivio") + kCrLf +
+               QStringLiteral("(rileggere la cartella) :") + kCrLf + kCrLf + shown.join(kCrLf),
+           vb::OKOnly | vb::Exclamation, title);
+    Beep();
+}
+
 void F_ZipXML::Cmd_DoDateSend_Click()
 {
     const QString title = windowTitle();
@@ -93,6 +110,7 @@ void F_ZipXML::Cmd_DoDateSend_Click()
 
     const qint32 folderKey = MDB_FolderKey(Cmb_FoldXML->currentText());
     ado::Connection cn;
+    QStringList notRecorded;
     try {
         cn.Open(MDB_OpenConn(Pth_DirTmpMDB));
         cn.BeginTrans();
@@ -114,9 +132,12 @@ void F_ZipXML::Cmd_DoDateSend_Click()
                 logLine(QStringLiteral("  *****  ERRORE di data !!"));
                 continue;
             }
-            if (!MDB_SetDatSend(cn, folderKey, Lst_XMLRows->FileName(i), QDateTime(when, QTime(0, 0)))) {
+            // The row of the listed file: its name and the length it was listed with.
+            if (!MDB_SetDatSend(cn, folderKey, Lst_XMLRows->FileName(i), double(Lst_XMLRows->FileLength(i)),
+                                QDateTime(when, QTime(0, 0)))) {
                 logLine(QStringLiteral("- Riga : ") + row);
                 logLine(QStringLiteral("  *****  File NON presente in Archivio !!"));
+                notRecorded << Lst_XMLRows->FileName(i);
             }
         }
         cn.CommitTrans();
@@ -125,6 +146,7 @@ void F_ZipXML::Cmd_DoDateSend_Click()
         RunError(e.Description(), title);
         return;
     }
+    TellNotRecorded(notRecorded, title);
     Cmd_ListNew_Click();
     setStatus(QStringLiteral("TERMINE Assegnazione Data di Invio a Commercialista."));
     Beep();
@@ -190,6 +212,7 @@ void F_ZipXML::Lbl_Hed_MouseUp(int button, int shift, int, int)
 
     const qint32 folderKey = MDB_FolderKey(Cmb_FoldXML->currentText());
     int count = 0;
+    QStringList notRecorded;
     if (Qor().FileExists(Pth_DirTmpMDB)) {
         ado::Connection cn;
         try {
@@ -215,17 +238,22 @@ void F_ZipXML::Lbl_Hed_MouseUp(int button, int shift, int, int)
                     }
                     when = monthEnd(when);
                 }
-                // The record the list reads: the folder's first one of that name.
+                // The record of the listed file: its name and the length it was listed with.
                 ado::Recordset rs;
-                rs.Open(QStringLiteral("SELECT rowid, dat_send FROM FILES WHERE rowid=(") + MDB_FolderFileRow() +
-                            QStringLiteral(")"),
-                        cn, ado::adOpenStatic, ado::adLockReadOnly, QVariantList{folderKey, file});
+                rs.Open(QStringLiteral("SELECT rowid, dat_send FROM FILES WHERE rowid=(") +
+                            MDB_FolderFileRow() + QStringLiteral(")"),
+                        cn, ado::adOpenStatic, ado::adLockReadOnly,
+                        QVariantList{folderKey, file, double(Lst_XMLRows->FileLength(i))});
                 const bool found = !rs.EOF_();
                 const QVariant rowid = found ? rs["rowid"].Value() : QVariant();
                 const bool stamped = found && !rs["dat_send"].Value().isNull();
                 rs.Close();
+                if (!found) {
+                    notRecorded << file;
+                    continue;
+                }
                 // Set mode never overwrites a date; clear mode has nothing to do on an empty one.
-                if (!found || stamped == setMode) continue;
+                if (stamped == setMode) continue;
                 if (setMode) {
                     cn.Execute(QStringLiteral("UPDATE FILES SET dat_send=? WHERE rowid=?"),
                                {QDateTime(when, QTime(0, 0)), rowid});
@@ -243,6 +271,7 @@ void F_ZipXML::Lbl_Hed_MouseUp(int button, int shift, int, int)
             return;
         }
     }
+    TellNotRecorded(notRecorded, title);
     if (count == 0) {
         MsgBox(setMode ? QStringLiteral("Nessun file con la Data Invio da attivare !!")
                        : QStringLiteral("Nessun file con la Data Invio da pulire !!"),

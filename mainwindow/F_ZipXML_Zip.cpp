@@ -3,6 +3,7 @@
 
 #include "archive/M_Files.h"
 #include "archive/M_MDB.h"
+#include "archive/M_XML.h"
 #include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
 #include "foundation/Proc_Qor.h"
@@ -105,8 +106,47 @@ struct Counted {
     QString row;
     QString path;
     QString name;
+    qint64 length = -1;
     bool sent = false;
 };
+
+// A row with its send date (where its layout shows one) taken out, to compare the rows of
+// one file built at two moments.
+QString withoutSendDate(const QString& row, int layout, qsizetype builtSize)
+{
+    const QString sep = QStringLiteral("|");
+    if (layout == 0) return Qor().SetField(row, 10, QString(), sep);
+    if (layout == 5) return Qor().SetField(row, 1, QString(), sep);
+    if (layout == 2) return row.left(builtSize); // the date goes after the built row
+    return row;
+}
+
+// What the list showed of a file is what would be packed: a regular file (a link only to
+// one) of the length it was listed with, whose row built now is the listed one (the send
+// date aside), and, for a link, one that reads as an invoice. Between the list and the ZIP
+// the file may have become a folder (7z would pack the folder), a named pipe (7z would
+// wait on it without end) or another file under the same name. "" when it is still the
+// listed file, else why not, for the debug log; a read error in its own words.
+QString changedSinceListed(const QString& listedRow, int layout, const QString& path, qint64 length,
+                           bool* unreadable)
+{
+    *unreadable = false;
+    XML_Stru rec;
+    try {
+        if (XML_ReadRecord(path, rec) != XML_Found::Invoice) return QStringLiteral("non è più un file");
+    } catch (const XML_ReadError& e) {
+        *unreadable = true;
+        return e.Description;
+    }
+    if (static_cast<qint64>(rec.LenFile()) != length) return QStringLiteral("lunghezza cambiata");
+    if (QFileInfo(path).isSymLink() &&
+        (rec.NumDoc().trimmed().isEmpty() || rec.TipoDoc().trimmed().isEmpty()))
+        return QStringLiteral("collegamento a un file che non è una fattura");
+    const QString built = rec.ToPipe(XmlList::PipeCode(layout), QStringLiteral("|"));
+    if (withoutSendDate(listedRow, layout, built.size()) != withoutSendDate(built, layout, built.size()))
+        return QStringLiteral("contenuto cambiato");
+    return {};
+}
 
 } // namespace
 
@@ -194,7 +234,8 @@ void F_ZipXML::Cmd_ZipSel_Click()
         if (doc > lastDocDate) lastDocDate = doc;
         const QString received = Qor().GetField(row, 1, QStringLiteral(" "), true);
         if (received > datePart) datePart = received;
-        counted << Counted{row, Lst_XMLRows->FilePath(i), Lst_XMLRows->FileName(i), sent};
+        counted << Counted{row, Lst_XMLRows->FilePath(i), Lst_XMLRows->FileName(i),
+                           Lst_XMLRows->FileLength(i), sent};
         rowsBlock += row + kCrLf;
     }
     if (counted.isEmpty()) {
@@ -265,6 +306,30 @@ void F_ZipXML::Cmd_ZipSel_Click()
         return;
     }
 
+    // Each file is looked at before 7z starts: one that is no longer what the list showed
+    // stops the run before anything is packed, and nothing is marked.
+    const int layout = Lst_XMLRows->Layout();
+    const auto stillListed = [&](const Counted& c) {
+        bool unreadable = false;
+        const QString why = changedSinceListed(c.row, layout, c.path, c.length, &unreadable);
+        if (why.isEmpty()) return true;
+        logLine(QStringLiteral("---XML-ZIP CAMBIATO : ") + c.path + QStringLiteral(" : ") + why);
+        MsgBox((unreadable ? why
+                           : QStringLiteral("Il file ") + c.path +
+                                 QStringLiteral(" è cambiato dopo l'elenco: rileggere la cartella.")) +
+                   kCrLf + QStringLiteral("File ZIP NON creato."),
+               stop, title);
+        Beep();
+        return false;
+    };
+    bool packed = true;
+    for (const Counted& c : counted) {
+        if (!stillListed(c)) {
+            packed = false;
+            break;
+        }
+    }
+
     // 7-Zip writes beside the final name and the archive takes that name, in place of an
     // earlier one, only when every file is in: a failed run leaves the earlier archive as it
     // was. The ".zip" ending keeps 7-Zip from adding its own.
@@ -283,8 +348,14 @@ void F_ZipXML::Cmd_ZipSel_Click()
                              tmpPath};
     logLine(QStringLiteral("XML-ZIP Shell-00 : ") + commandText(program, prefix));
 
-    bool packed = true;
     for (const Counted& c : counted) {
+        if (!packed) break;
+        // Once more right before its own 7z: the runs before it took their time.
+        if (!stillListed(c)) {
+            packed = false;
+            QFile::remove(tmpPath);
+            break;
+        }
         const QStringList args = prefix + QStringList{c.path};
         logLine(QStringLiteral("---XML-ZIP T_Cmd : ") + commandText(program, args));
         const Launcher::Result r = ShellAndWait(program, args, 2, QStringLiteral("Comp.XML"));
@@ -341,17 +412,20 @@ void F_ZipXML::Cmd_ZipSel_Click()
             // ZIP date tell of a sending only once the archive holds it, so a failed commit
             // writes neither.
             bool stamped = true;
+            QStringList notRecorded;
             if (haveArchive) {
-                // The row the list reads back: by folder and name, the first one.
+                // The row that records the packed file: its folder, its name and its length.
                 const QDateTime today(appClock().now().date(), QTime(0, 0));
                 try {
                     cn.BeginTrans();
                     for (const Counted& c : counted) {
                         if (c.sent) continue;
-                        MDB_SetDatSend(cn, folderKey, c.name, today);
+                        if (!MDB_SetDatSend(cn, folderKey, c.name, double(c.length), today))
+                            notRecorded << c.name;
                     }
                     cn.CommitTrans();
                 } catch (const ado::Error& e) {
+                    notRecorded.clear();
                     stamped = false;
                     try {
                         cn.RollbackTrans();
@@ -360,6 +434,7 @@ void F_ZipXML::Cmd_ZipSel_Click()
                     RunError(e.Description(), title);
                 }
             }
+            TellNotRecorded(notRecorded, title);
 
             if (stamped && !rowsBlock.isEmpty()) {
                 if (listLines({QStringLiteral("=====   Files inviati il ") + now,
@@ -440,12 +515,16 @@ void F_ZipXML::Cmd_ZipSel_MouseUp(int button, int, int, int)
     const qint32 folderKey = MDB_FolderKey(Cmb_FoldXML->currentText());
     if (Qor().FileExists(Pth_DirTmpMDB)) {
         ado::Connection cn;
+        QStringList notRecorded;
         try {
             cn.Open(MDB_OpenConn(Pth_DirTmpMDB));
             cn.BeginTrans();
+            // The row of the listed file: its name and the length it was listed with.
             for (int i = 0; i < Lst_XMLRows->ListCount(); ++i) {
-                if (!Lst_XMLRows->Selected(i) || Lst_XMLRows->FileName(i).isEmpty()) continue;
-                MDB_SetDatSend(cn, folderKey, Lst_XMLRows->FileName(i), when);
+                const QString name = Lst_XMLRows->FileName(i);
+                if (!Lst_XMLRows->Selected(i) || name.isEmpty()) continue;
+                if (!MDB_SetDatSend(cn, folderKey, name, double(Lst_XMLRows->FileLength(i)), when))
+                    notRecorded << name;
             }
             cn.CommitTrans();
             cn.Close();
@@ -453,6 +532,7 @@ void F_ZipXML::Cmd_ZipSel_MouseUp(int button, int, int, int)
             RunError(e.Description(), title);
             return;
         }
+        TellNotRecorded(notRecorded, title);
     }
     QCoreApplication::processEvents();
     Cmd_ListNew_Click();

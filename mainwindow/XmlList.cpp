@@ -149,6 +149,12 @@ QString XmlList::FileName(int index) const
     return e ? text(e->name) : QString();
 }
 
+qint64 XmlList::FileLength(int index) const
+{
+    const Entry* e = entry(index);
+    return e ? e->length : -1;
+}
+
 namespace
 {
 
@@ -171,7 +177,7 @@ bool lessNoCase(QStringView a, QStringView b)
 
 } // namespace
 
-int XmlList::AddItem(const QString& row, const QString& filePath, const QString& fileName)
+int XmlList::AddItem(const QString& row, const QString& filePath, const QString& fileName, qint64 fileLength)
 {
     QVarLengthArray<char16_t, 512> buffer;
     // A folder is mostly read in the list's own order: a row that sorts after the last
@@ -187,6 +193,7 @@ int XmlList::AddItem(const QString& row, const QString& filePath, const QString&
     Entry e;
     e.row = keep(row);
     e.name = keep(fileName);
+    e.length = fileLength;
     if (!filePath.isEmpty()) {
         const qsizetype cut = filePath.lastIndexOf(QLatin1Char('/')) + 1;
         const QString folder = filePath.first(cut);

@@ -32,11 +32,15 @@ class XmlList final : public QAbstractListModel
 
     // Adds a row in its sorted place; returns its index. The row keeps the full path and
     // the name of its file (both empty for rows that stand for no file, such as gap rows),
-    // so handlers never rebuild a file from the row text.
-    int AddItem(const QString& row, const QString& filePath = {}, const QString& fileName = {});
+    // so handlers never rebuild a file from the row text, and the file's length as it was
+    // read, which tells its FILES row from the rows of earlier files of that name.
+    int AddItem(const QString& row, const QString& filePath = {}, const QString& fileName = {},
+                qint64 fileLength = -1);
     // The full path and the bare name of row index's file; "" for none.
     QString FilePath(int index) const;
     QString FileName(int index) const;
+    // The length of row index's file when it was listed; -1 for none.
+    qint64 FileLength(int index) const;
     void RemoveItem(int index);
     // Empties the list; the layout is forgotten with the rows.
     void Clear();
@@ -111,6 +115,7 @@ class XmlList final : public QAbstractListModel
         Text name;
         Text tail;
         qint32 folder = -1;
+        qint64 length = -1;
     };
     Text keep(QStringView text);
     QString text(Text t) const;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A user's main road with the keyboard only, on a real X server with a window manager: the
 # program starts on its base folder of real invoices, "Vedi nuovi Files" lists them, a
-# reference is typed, "Seleziona Tutti" selects them. A first "ZIP dei Files selezionati"
+# reference is typed, "Seleziona Tutti" selects them. One listed invoice is replaced by a
+# named pipe: "ZIP dei Files selezionati" stops with a message before 7z starts, and the
+# window takes input again. With the invoice back, a first ZIP
 # gets the answer No (another name is typed) and is not made definitive: the archive under
 # that name only. A second one is answered Yes and "Definitiva ?" Yes, and File > Chiudi
 # ends the program. The ZIPs, the list file, the send dates and the settings must be there
@@ -40,10 +42,29 @@ for f in "${invoices[@]}"; do grep -q "Yet_MDB : $folder$f" "$log" || fail "$f w
 # The button is disabled while it lists, so the focus has moved on to "Riferimento :".
 type_to "$main" "E2E"
 keys_to "$main" $(tabs 8) space # "Seleziona Tutti"
+
+echo "a listed invoice replaced by a named pipe: the ZIP stops before 7z, nothing waits"
+changed="$folder${invoices[1]}"
+rm -f "$changed" && mkfifo "$changed" || fail "no named pipe $changed"
 # "Vedi File XML" takes no focus with several rows selected: nine Tabs to the ZIP button.
 keys_to "$main" $(tabs 9) space
+confirm=$(new_window 15 "$main_title" "$main") || fail "no confirmation box after the ZIP button"
+answer "$confirm" Return # "Sì : Genera ed Invia"
+stopped=$(new_window 15 "$main_title" "$main" "$confirm") || fail "no message after the confirmation (is 7z waiting on the pipe?)"
+[ "$(owner "$stopped")" = "$main" ] || fail "the message belongs to '$(owner "$stopped")', not to the main window $main"
+grep -q -- "---XML-ZIP CAMBIATO : $changed" "$log" || fail "the changed file was not told: $(tail -3 "$log")"
+grep -q -- "XML-ZIP T_Cmd" "$log" && fail "7z was started on a changed selection"
+answer "$stopped" Return
+if extra=$(new_window 1 '.+' "$main"); then fail "an unexpected window '$(xdotool getwindowname "$extra")' came up"; fi
+[ -z "$(find "$zipdir" -name '*.ZIP*')" ] || fail "the stopped run left an archive: $(ls "$zipdir")"
+grep -q "LastZIP_" "$work/win/QOR_PLCR.INI" && fail "the stopped run moved the folder's last ZIP date"
+still_running 1
+# The invoice comes back as it was listed: same bytes, same time.
+rm -f "$changed" && cp "$fixtures/${invoices[1]}" "$changed" && chmod u+w "$changed" && touch -d "2024-03-15 10:00" "$changed"
 
 echo "a ZIP under another name, not definitive"
+# The focus is back on the ZIP button after the stopped run.
+keys_to "$main" space
 confirm=$(new_window 15 "$main_title" "$main") || fail "no confirmation box after the ZIP button"
 [ "$(owner "$confirm")" = "$main" ] || fail "the confirmation box belongs to '$(owner "$confirm")', not to the main window $main"
 answer "$confirm" Tab space # "NO : Cambia Nome File ed invia"

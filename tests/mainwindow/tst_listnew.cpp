@@ -121,6 +121,8 @@ class TestListNew : public QObject
     void duplicateDeletesTheRowsFile();
     void neverADuplicate_data();
     void neverADuplicate();
+    void duplicatesKeepARealCopy_data();
+    void duplicatesKeepARealCopy();
     void gaps_data();
     void gaps();
     void startDate_data();
@@ -709,6 +711,97 @@ void TestListNew::neverADuplicate()
     QCOMPARE(w.Lst_XMLRows->ListCount(), 2);
     for (const QString& p : paths)
         QVERIFY(QFileInfo(p).isSymLink() || QFile::exists(p));
+}
+
+// files: the folder, "name" for a copy of invoice 1 and "name>target" for a symbolic link
+// to a file of the folder; every "Elimino il file ?" is answered Yes. asked: the names
+// offered, in turn; left: the files on the disk afterwards (also the FILES rows, unless
+// rows says otherwise). With goneWhileAsked, the first file is deleted by someone else
+// while the question is shown: nothing is deleted then.
+void TestListNew::duplicatesKeepARealCopy_data()
+{
+    QTest::addColumn<QString>("files");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("goneWhileAsked");
+    QTest::newRow("a link to the last copy, a byte copy between")
+        << "A_LINK.xml>Z_TARGET.xml M_COPY.xml Z_TARGET.xml" << QStringList{"M_COPY.xml"}
+        << QStringList{"A_LINK.xml", "Z_TARGET.xml"} << QStringList{"A_LINK.xml", "Z_TARGET.xml"} << false;
+    QTest::newRow("three byte copies: the first stays")
+        << "A_1.xml B_1.xml C_1.xml" << QStringList{"B_1.xml", "C_1.xml"} << QStringList{"A_1.xml"}
+        << QStringList{"A_1.xml"} << false;
+    QTest::newRow("a link after two copies: the link may go, its target stays")
+        << "A_COPY.xml B_TARGET.xml L_LINK.xml>B_TARGET.xml" << QStringList{"L_LINK.xml"}
+        << QStringList{"A_COPY.xml", "B_TARGET.xml"} << QStringList{"A_COPY.xml", "B_TARGET.xml"} << false;
+    QTest::newRow("two links to one file, no other copy")
+        << "A_LINK.xml>C_FILE.xml B_LINK.xml>C_FILE.xml C_FILE.xml" << QStringList()
+        << QStringList{"A_LINK.xml", "B_LINK.xml", "C_FILE.xml"}
+        << QStringList{"A_LINK.xml", "B_LINK.xml", "C_FILE.xml"} << false;
+    QTest::newRow("the kept copy is deleted while the question is shown")
+        << "A_1.xml B_1.xml" << QStringList{"B_1.xml"} << QStringList{"B_1.xml"}
+        << QStringList{"A_1.xml", "B_1.xml"} << true;
+}
+
+void TestListNew::duplicatesKeepARealCopy()
+{
+    QFETCH(QString, files);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, left);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, goneWhileAsked);
+    Fixture fx;
+    QStringList links;
+    for (const QString& f : files.split(QLatin1Char(' '))) {
+        if (f.contains(QLatin1Char('>')))
+            links << f;
+        else
+            fx.write(f, Doc{QStringLiteral("1")}, day(2024, 1, 10));
+    }
+    for (const QString& l : links)
+        QVERIFY(QFile::link(fx.folder + l.section(QLatin1Char('>'), 1),
+                            fx.folder + l.section(QLatin1Char('>'), 0, 0)));
+    fx.archive(true);
+    for (int i = 0; i < asked.size(); ++i)
+        fx.env.dialogs().answer(vb::Yes);
+    if (goneWhileAsked) {
+        const QString first = fx.folder + files.section(QLatin1Char(' '), 0, 0);
+        fx.env.dialogs().onMsgBox = [first] { QFile::remove(first); };
+    }
+    F_ZipXML& w = fx.open(1);
+    w.Cmd_ListNew_Click();
+
+    QVERIFY(fx.env.dialogs().allAnswered());
+    QStringList offered;
+    for (const ScriptedDialogs::Call& c : fx.env.dialogs().calls)
+        if (c.text.startsWith(QStringLiteral("Elimino il file ?\r\n")))
+            offered << c.text.section(QStringLiteral("\r\n"), 1);
+    QCOMPARE(offered, asked);
+    if (goneWhileAsked)
+        QVERIFY(fx.env.dialogs().messages().contains(
+            QStringLiteral("Il file è cambiato nel frattempo, NON eliminato :\r\n") + fx.folder +
+            asked.first()));
+    QStringList onDisk =
+        QDir(fx.folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QCOMPARE(onDisk, left);
+    // Every name left reaches an invoice: no link was left pointing at nothing, and one
+    // copy at least is a file of its own.
+    bool ownCopy = false;
+    for (const QString& n : left) {
+        const QFileInfo info(fx.folder + n);
+        QVERIFY2(info.exists() && TestEnv::readFile(info.filePath()).contains("<Numero>1</Numero>"),
+                 qPrintable(n));
+        ownCopy = ownCopy || !info.isSymLink();
+    }
+    QVERIFY(ownCopy);
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT des_fileonly FROM FILES ORDER BY des_fileonly"), fx.cn, ado::adOpenStatic,
+            ado::adLockReadOnly);
+    QStringList recorded;
+    for (; !rs.EOF_(); rs.MoveNext())
+        recorded << rs[0].Value().toString();
+    rs.Close();
+    QCOMPARE(recorded, rows);
 }
 
 void TestListNew::gaps_data()

@@ -128,7 +128,8 @@ void TestZipSel::definitiveRun()
     QCOMPARE(w.Chk_DoMail.Value(), 0);
     QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail NON Inviata."));
     // 7z is run once per file until the first failure, always with its arguments as a list.
-    const int expectedRuns = packs ? 3 : (failure == QStringLiteral("deleted") ? 2 : 1);
+    // A file gone since the list stops the run before 7z starts.
+    const int expectedRuns = packs ? 3 : (failure == QStringLiteral("deleted") ? 0 : 1);
     QList<QStringList> runs;
     for (const RecordingLauncher::Start& s : fx.env.launcher().starts)
         if (s.kind == QStringLiteral("wait")) runs << s.args;
@@ -173,17 +174,17 @@ void TestZipSel::definitiveRun()
             QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") + which +
             QStringLiteral("\r\n");
         if (failure == QStringLiteral("deleted")) {
-            // 7z's own words follow its code.
-            const QString expected = head + QStringLiteral("( 7z : codice 1 )\r\n");
-            QVERIFY2(messages.size() == 2 && messages[1].startsWith(expected) &&
-                         messages[1].endsWith(QStringLiteral("errno=2 : No such file or directory")),
-                     qPrintable(messages.join(QLatin1Char('|'))));
+            QCOMPARE(messages.value(1),
+                     QStringLiteral("Il file ") + which +
+                         QStringLiteral(" è cambiato dopo l'elenco: rileggere la cartella.\r\n"
+                                        "File ZIP NON creato."));
+            QCOMPARE(messages.size(), 2);
         } else {
             QVERIFY2(messages.contains(head + QStringLiteral("( 7z non avviato )")),
                      qPrintable(messages.join(QLatin1Char('|'))));
+            QVERIFY(Fixture::log().contains(QStringLiteral("---XML-ZIP ERRORE : ")));
         }
         QVERIFY(!messages.join(QLatin1Char('\n')).contains(QStringLiteral("Definitiva ?")));
-        QVERIFY(Fixture::log().contains(QStringLiteral("---XML-ZIP ERRORE : ")));
         // A failed run leaves an earlier archive as it was, and no partial one.
         QCOMPARE(QFileInfo::exists(zipPath), earlier);
         if (earlier) QCOMPARE(TestEnv::readFile(zipPath), earlierZip);

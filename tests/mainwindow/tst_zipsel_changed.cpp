@@ -1,0 +1,409 @@
+// The folder changes between "Vedi nuovi Files" and what is done with the listed rows: the
+// ZIP packs and marks only the files as they were listed, the send dates go to the FILES
+// row of the listed file (name and length, not the first row of the name), and no road
+// that opens a listed file waits on a named pipe or hands on a folder.
+#include "support/ListFixture.h"
+#include "support/RecordingLauncher.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace listfx;
+
+namespace
+{
+
+// After a while, opens a named pipe for writing and closes it again, over and over, so a
+// reader stuck on it reaches its end: a run that waits on the pipe fails the test instead
+// of hanging it.
+class PipeWatchdog
+{
+  public:
+    explicit PipeWatchdog(const QString& path) : path_(QFile::encodeName(path))
+    {
+        thread_ = std::thread([this] {
+            using namespace std::chrono_literals;
+            for (int i = 0; i < 150 && !stop_; ++i)
+                std::this_thread::sleep_for(100ms);
+            while (!stop_) {
+                struct stat st;
+                if (::stat(path_.constData(), &st) != 0 || !S_ISFIFO(st.st_mode)) {
+                    std::this_thread::sleep_for(100ms);
+                    continue;
+                }
+                const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    fired_ = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(100ms);
+            }
+        });
+    }
+    ~PipeWatchdog()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    bool fired() const { return fired_; }
+
+  private:
+    QByteArray path_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
+};
+
+bool makePipe(const QString& path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// The send date of the FILES row of that name and length; invalid for none, "null" text
+// for a row without one.
+QString datSendOf(ado::Connection& cn, const QString& name, qint64 length)
+{
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT dat_send FROM FILES WHERE ") + kExactName +
+                QStringLiteral(" AND val_lunfile=? ORDER BY rowid"),
+            cn, ado::adOpenStatic, ado::adLockReadOnly, QVariantList{name, double(length)});
+    QString out;
+    if (!rs.EOF_()) {
+        const QVariant v = rs[0].Value();
+        out = v.isNull() ? QStringLiteral("null") : v.toDate().toString(Qt::ISODate);
+    }
+    rs.Close();
+    return out;
+}
+
+int sevenZipRuns(Fixture& fx)
+{
+    int runs = 0;
+    for (const RecordingLauncher::Start& s : fx.env.launcher().starts)
+        if (s.kind == QStringLiteral("wait")) ++runs;
+    return runs;
+}
+
+const QString kChanged = QStringLiteral(" è cambiato dopo l'elenco: rileggere la cartella.");
+
+} // namespace
+
+class TestZipSelChanged : public QObject
+{
+    Q_OBJECT
+  private slots:
+    void zipChecksEachFile_data();
+    void zipChecksEachFile();
+    void stampsTheFilesOwnRow_data();
+    void stampsTheFilesOwnRow();
+    void marksTheListedFilesRow_data();
+    void marksTheListedFilesRow();
+    void openersRefusePipesAndFolders_data();
+    void openersRefusePipesAndFolders();
+};
+
+// Three listed invoices, all selected, a definitive ZIP asked for; the second in list order
+// (00003) is no longer what the list showed when the ZIP runs. "link to no invoice" is so
+// at list time already: a link named like an invoice to a file that is none. "while
+// packing" changes it into a pipe while 7z packs the file before it.
+void TestZipSelChanged::zipChecksEachFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("runs"); // 7z runs before the stop
+    QTest::newRow("replaced by a folder") << QStringLiteral("folder") << 0;
+    QTest::newRow("replaced by a named pipe") << QStringLiteral("pipe") << 0;
+    QTest::newRow("a link to a file that is no invoice") << QStringLiteral("link to no invoice") << 0;
+    QTest::newRow("another invoice of another length, same time") << QStringLiteral("other invoice") << 0;
+    QTest::newRow("deleted") << QStringLiteral("deleted") << 0;
+    QTest::newRow("replaced by a pipe while 7z packs the file before it")
+        << QStringLiteral("while packing") << 1;
+}
+
+void TestZipSelChanged::zipChecksEachFile()
+{
+    QFETCH(QString, change);
+    QFETCH(int, runs);
+    Fixture fx;
+    fx.archive(true);
+    const QStringList names{QStringLiteral("IT01234567890_00001.xml"),
+                            QStringLiteral("IT01234567890_00002.xml"),
+                            QStringLiteral("IT01234567890_00003.xml")};
+    const QDateTime received[] = {day(2024, 1, 10), day(2024, 1, 12), day(2024, 1, 11)};
+    for (int i = 0; i < 3; ++i)
+        fx.write(names[i], Doc{QString::number(i + 1)}, received[i]);
+    const QString changed = fx.folder + names[2];
+    if (change == QStringLiteral("link to no invoice")) {
+        const QString other =
+            fx.env.writeFile(fx.env.work() + QStringLiteral("segreto.txt"), "non una fattura");
+        Fixture::setModified(other, received[2]);
+        QVERIFY(QFile::remove(changed));
+        QVERIFY(QFile::link(other, changed));
+    }
+    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
+    QDir().mkpath(zipDir);
+    const QString stem = zipDir + QStringLiteral("20240112_RIF_") + fx.key();
+    PipeWatchdog watchdog(changed);
+    fx.env.launcher().onRun = [&](const QString& program, const QStringList& args, const QString& dir) {
+        if (change == QStringLiteral("while packing") && args.last() == fx.folder + names[0]) {
+            QFile::remove(changed);
+            makePipe(changed);
+        }
+        return RecordingLauncher::runForReal(program, args, dir);
+    };
+
+    F_ZipXML& w = fx.open();
+    w.Cmd_ListNew_Click();
+    QCOMPARE(w.Lst_XMLRows->ListCount(), 3);
+    QCOMPARE(w.Lst_XMLRows->FileName(1), names[2]);
+    w.Lst_XMLRows->selectAll(true);
+    w.Txt_DirZIP.setText(zipDir);
+    w.Txt_Rif.setText(QStringLiteral("RIF"));
+    w.Chk_DoMail.setValue(0);
+    const QStringList iniBefore = IniFile::readSection(kIni, kSec);
+
+    if (change == QStringLiteral("folder")) {
+        QVERIFY(QFile::remove(changed));
+        QVERIFY(QDir().mkpath(changed));
+        fx.env.writeFile(changed + QStringLiteral("/inside.xml"), invoiceXml(Doc{QStringLiteral("9")}));
+    } else if (change == QStringLiteral("pipe")) {
+        QVERIFY(QFile::remove(changed));
+        QVERIFY(makePipe(changed));
+    } else if (change == QStringLiteral("other invoice")) {
+        Doc d{QStringLiteral("3000")};
+        d.destin = QStringLiteral("GAMMA SPA ALTRA");
+        fx.write(names[2], d, received[2]);
+    } else if (change == QStringLiteral("deleted")) {
+        QVERIFY(QFile::remove(changed));
+    } else if (change == QStringLiteral("while packing")) {
+        QVERIFY(!QFileInfo(changed).isSymLink());
+    }
+    fx.env.dialogs().answer(vb::Yes).answer(vb::Yes); // confirm; "Definitiva ?" would be next
+    w.Cmd_ZipSel_Click();
+
+    QVERIFY2(!watchdog.fired(), "the run waited on the pipe");
+    const QStringList messages = fx.env.dialogs().messages();
+    QVERIFY2(messages.contains(QStringLiteral("Il file ") + changed + kChanged +
+                               QStringLiteral("\r\nFile ZIP NON creato.")),
+             qPrintable(messages.join(QLatin1Char('|'))));
+    QVERIFY(!messages.contains(QStringLiteral("Definitiva ?")));
+    QCOMPARE(sevenZipRuns(fx), runs);
+    QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail NON Inviata."));
+    QVERIFY(w.Cmd_ZipSel->isEnabled());
+    QVERIFY(w.Cmb_FoldXML->isEnabled());
+    // Nothing packed is left, nothing is marked or listed as sent.
+    QVERIFY(!QFileInfo::exists(stem + QStringLiteral("_XML.ZIP")));
+    QVERIFY(!QFileInfo::exists(stem + QStringLiteral("_XML.ZIP.tmp.zip")));
+    QVERIFY(!QFileInfo::exists(stem + QStringLiteral("_ZIPLIST.TXT")));
+    QCOMPARE(IniFile::readSection(kIni, kSec), iniBefore);
+    for (const QString& n : names)
+        QVERIFY(!datSend(fx.cn, n).isValid());
+    QVERIFY(Fixture::log().contains(QStringLiteral("---XML-ZIP CAMBIATO : ") + changed));
+}
+
+// An archived invoice, sent or not, overwritten under its name by another of another
+// length before the list: the list records a second row and shows the new file's own send
+// date (none); the definitive ZIP packs the new file and dates its row, and the old row
+// keeps what it had. With rowGone the new file's row is deleted after the list: nothing is
+// marked and the clerk is told.
+void TestZipSelChanged::stampsTheFilesOwnRow_data()
+{
+    QTest::addColumn<bool>("oldSent");
+    QTest::addColumn<bool>("rowGone");
+    QTest::newRow("the old invoice was never sent") << false << false;
+    QTest::newRow("the old invoice was sent") << true << false;
+    QTest::newRow("the new file's row deleted after the list") << false << true;
+}
+
+void TestZipSelChanged::stampsTheFilesOwnRow()
+{
+    QFETCH(bool, oldSent);
+    QFETCH(bool, rowGone);
+    Fixture fx;
+    fx.archive(true);
+    const QString name = QStringLiteral("IT01234567890_00001.xml");
+    const QString path = fx.write(name, Doc{QStringLiteral("1")}, day(2024, 1, 10));
+    const qint64 oldLength = QFileInfo(path).size();
+    const QDateTime oldDate(QDate(2024, 1, 20), QTime(0, 0));
+    fx.record(path, oldSent ? QVariant(oldDate) : QVariant());
+    Doc other{QStringLiteral("1")};
+    other.destin = QStringLiteral("GAMMA DISTRIBUZIONE SPA");
+    const QByteArray bytes = TestEnv::readFile(fx.write(name, other, day(2024, 1, 10)));
+    const qint64 newLength = bytes.size();
+    QVERIFY(newLength != oldLength);
+    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
+    QDir().mkpath(zipDir);
+    fx.env.launcher().onRun = &RecordingLauncher::runForReal;
+
+    F_ZipXML& w = fx.open();
+    w.Cmd_ListNew_Click();
+    QCOMPARE(fx.filesRows(name), qint64(2));
+    QCOMPARE(w.Lst_XMLRows->ListCount(), 1);
+    QVERIFY2(w.Lst_XMLRows->Field(0, 10).isEmpty(), qPrintable(w.Lst_XMLRows->List(0)));
+    w.Lst_XMLRows->selectAll(true);
+    w.Txt_DirZIP.setText(zipDir);
+    w.Txt_Rif.setText(QStringLiteral("RIF"));
+    w.Chk_DoMail.setValue(0);
+    if (rowGone) fx.cn.Execute(QStringLiteral("DELETE FROM FILES WHERE val_lunfile=?"), {double(newLength)});
+    fx.env.dialogs().answer(vb::Yes).answer(vb::Yes);
+    w.Cmd_ZipSel_Click();
+
+    QVERIFY(fx.env.dialogs().allAnswered());
+    const QString zip = zipDir + QStringLiteral("20240110_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
+    QCOMPARE(extracted(zip, fx.env.work() + QStringLiteral("out")),
+             (QMap<QString, QByteArray>{{name, bytes}}));
+    const QString told = QStringLiteral("Data di invio NON assegnata: file non presenti in Archivio\r\n"
+                                        "(rileggere la cartella) :\r\n\r\n") +
+                         name;
+    QCOMPARE(fx.env.dialogs().messages().contains(told), rowGone);
+    if (rowGone) {
+        QCOMPARE(datSendOf(fx.cn, name, oldLength), QStringLiteral("null"));
+        const QString now = datSendOf(fx.cn, name, newLength); // recorded afresh by the new list
+        QVERIFY2(now.isEmpty() || now == QStringLiteral("null"), qPrintable(now));
+        return;
+    }
+    QCOMPARE(datSendOf(fx.cn, name, newLength), fx.env.clock().now().date().toString(Qt::ISODate));
+    QCOMPARE(datSendOf(fx.cn, name, oldLength),
+             oldSent ? oldDate.date().toString(Qt::ISODate) : QStringLiteral("null"));
+    // The list built again from the start shows the file as sent.
+    w.Lbl_LastDo->setText(QStringLiteral("__/__/____"));
+    w.Cmd_ListNew_Click();
+    QCOMPARE(w.Lst_XMLRows->ListCount(), 1);
+    QVERIFY(!w.Lst_XMLRows->Field(0, 10).isEmpty());
+}
+
+// The other roads that mark or clear send dates, on a file overwritten by another of another
+// length before the list (two FILES rows of the name): the listed file's own row changes,
+// the old one keeps its date. With rowGone the listed file's row is deleted after the list:
+// nothing is marked and the clerk is told.
+void TestZipSelChanged::marksTheListedFilesRow_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("rowGone");
+    for (const char* road : {"ZIP right click", "header, set", "header, clear", "rule 1"}) {
+        QTest::addRow("%s", road) << QString::fromLatin1(road) << false;
+        QTest::addRow("%s, row gone", road) << QString::fromLatin1(road) << true;
+    }
+}
+
+void TestZipSelChanged::marksTheListedFilesRow()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, rowGone);
+    Fixture fx;
+    fx.archive(true);
+    const QString name = QStringLiteral("IT01234567890_00001.xml");
+    const QString path = fx.write(name, Doc{QStringLiteral("1")}, day(2024, 1, 20));
+    const qint64 oldLength = QFileInfo(path).size();
+    const bool clear = road == QStringLiteral("header, clear");
+    const QDate oldDate(2024, 1, 25), newDate(2024, 2, 2);
+    fx.record(path, clear ? QVariant(QDateTime(oldDate, QTime(0, 0))) : QVariant());
+    Doc other{QStringLiteral("1")};
+    other.destin = QStringLiteral("GAMMA DISTRIBUZIONE SPA");
+    fx.write(name, other, day(2024, 1, 20));
+    const qint64 newLength = QFileInfo(path).size();
+    if (clear) {
+        XML_Stru r;
+        XML_ReadHeader(path, r);
+        bool was = false;
+        MDB_FilesSave(fx.cn, r, was);
+        fx.cn.Execute(QStringLiteral("UPDATE FILES SET dat_send=? WHERE val_lunfile=?"),
+                      {QDateTime(newDate, QTime(0, 0)), double(newLength)});
+    }
+    const int layout = road == QStringLiteral("rule 1") ? 5 : 0;
+    F_ZipXML& w = fx.open(layout);
+    w.Cmd_ListNew_Click();
+    QCOMPARE(w.Lst_XMLRows->ListCount(), 1);
+    QCOMPARE(fx.filesRows(name), qint64(2));
+    w.Lst_XMLRows->selectAll(true);
+    if (rowGone) fx.cn.Execute(QStringLiteral("DELETE FROM FILES WHERE val_lunfile=?"), {double(newLength)});
+    const QString before = datSendOf(fx.cn, name, oldLength);
+
+    if (road == QStringLiteral("ZIP right click")) {
+        w.Lbl_LastDo->setText(QStringLiteral("2024/03/15"));
+        w.Cmd_ZipSel_MouseUp(2, 0, 0, 0);
+    } else if (road == QStringLiteral("rule 1")) {
+        fx.env.dialogs().answer(vb::Yes).answerInput(QStringLiteral("1"));
+        w.Cmd_DoDateSend_Click();
+    } else {
+        fx.env.dialogs().answer(vb::Yes);
+        if (!clear) fx.env.dialogs().answer(vb::No); // the reception month
+        w.Lbl_Hed_MouseUp(2, clear ? 0 : 2, 0, 0);
+    }
+
+    QVERIFY(fx.env.dialogs().allAnswered());
+    QCOMPARE(datSendOf(fx.cn, name, oldLength), before);
+    const QStringList messages = fx.env.dialogs().messages();
+    const QString told = QStringLiteral("Data di invio NON assegnata: file non presenti in Archivio\r\n"
+                                        "(rileggere la cartella) :\r\n\r\n") +
+                         name;
+    QCOMPARE(messages.contains(told), rowGone);
+    if (rowGone) {
+        // The list built again may record the file afresh, without a date.
+        const QString now = datSendOf(fx.cn, name, newLength);
+        QVERIFY2(now.isEmpty() || now == QStringLiteral("null"), qPrintable(now));
+        return;
+    }
+    const QString expected = road == QStringLiteral("ZIP right click") ? QStringLiteral("2024-03-15")
+                             : road == QStringLiteral("rule 1")        ? QStringLiteral("2024-01-20")
+                             : clear                                   ? QStringLiteral("null")
+                                                                       : QStringLiteral("2024-01-31");
+    QCOMPARE(datSendOf(fx.cn, name, newLength), expected);
+}
+
+// A listed invoice with an attachment replaced by a pipe or a folder before the double
+// click (attachment) or "Vedi File XML": refused at once, nothing written or started.
+void TestZipSelChanged::openersRefusePipesAndFolders_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("pipe");
+    for (const char* road : {"attachment", "Vedi File XML"}) {
+        QTest::addRow("%s, pipe", road) << QString::fromLatin1(road) << true;
+        QTest::addRow("%s, folder", road) << QString::fromLatin1(road) << false;
+    }
+}
+
+void TestZipSelChanged::openersRefusePipesAndFolders()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, pipe);
+    Fixture fx;
+    fx.archive(true);
+    const QString name = QStringLiteral("IT01234567890_00001.xml");
+    Doc d{QStringLiteral("1")};
+    d.attach = QStringLiteral("fattura.pdf");
+    const QString path = fx.write(name, d);
+    IniFile::write(kIni, kSec, QStringLiteral("XMLViewer"), QStringLiteral("/usr/bin/true"));
+    F_ZipXML& w = fx.open();
+    w.Cmd_ListNew_Click();
+    QCOMPARE(w.Lst_XMLRows->ListCount(), 1);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(pipe ? makePipe(path) : QDir().mkpath(path));
+    PipeWatchdog watchdog(path);
+    const int beeps = fx.env.dialogs().beeps;
+    if (road == QStringLiteral("attachment")) {
+        w.Lst_XMLRows->setListIndex(0);
+        fx.env.dialogs().answer(vb::Yes);
+        w.Lst_XML_DblClick();
+        QVERIFY(QDir(G_DirApp).entryList({QStringLiteral("_ALLEGATO.*")}).isEmpty());
+    } else {
+        w.Lst_XMLRows->setSelectedRows({true});
+        w.Cmd_ViewXML_Click();
+        QVERIFY(fx.env.dialogs().messages().last().startsWith(QStringLiteral("File Inesistente o vuoto !!")));
+    }
+    QVERIFY2(!watchdog.fired(), "the road waited on the pipe");
+    QVERIFY(fx.env.dialogs().allAnswered());
+    QVERIFY(fx.env.dialogs().beeps > beeps);
+    QVERIFY(fx.env.launcher().starts.isEmpty());
+}
+
+QTEST_MAIN(TestZipSelChanged)
+#include "tst_zipsel_changed.moc"
