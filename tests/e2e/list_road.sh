@@ -2,8 +2,9 @@
 # The list window opened from the main window as a user opens it, over two starts of the
 # program on a real X server with a window manager: "Vedi nuovi Files" lists the invoices,
 # "Seleziona Tutti" selects them, a right click on "Evidenzia righe contenenti :" shows them in
-# the list window "XMLSelezionati". The user moves it and closes it; after a restart it opens
-# again exactly where it was closed, and closing it again keeps that place in the settings.
+# the list window "XMLSelezionati". The user moves it, makes it larger and closes it; after a
+# restart it opens again exactly where it was closed, with the same size, and closing it again
+# keeps that place and size in the settings.
 # Windows opened for the first time (the list window, the print-to-disk viewer from a right
 # click on "Visualizza", "Configura Mail") open at the screen's top-left corner.
 set -uo pipefail
@@ -53,8 +54,10 @@ run_until_main " _MAIN_ M_MV.Main"
 list=$(open_list 1) || exit 1
 at_corner "$list" "list window"
 first_opening 3 "Visualizza" "Stampe su Disco" "print-to-disk viewer"
-# The user drags it elsewhere (the desktop moves the frame) and closes it.
+# The user drags it elsewhere and makes it larger (the desktop moves and sizes the frame), and
+# closes it.
 xdotool windowmove --sync "$list" 317 211 >/dev/null 2>&1
+xdotool windowsize --sync "$list" 860 444 >/dev/null 2>&1
 sleep 0.5
 closed=$(list_frame "$list")
 echo "moved to $closed"
@@ -62,6 +65,8 @@ answer "$list" alt+F4
 first_value=$(stored)
 echo "stored $first_value"
 case "$first_value" in 0\|0\|0\|* | "") fail "the place the list window was closed at was not stored: '$first_value'" ;; esac
+# 444 x 860 pixels high and wide, in twips: the size the user gave it.
+case "$first_value" in 0\|*\|*\|6660\|12900\|*) ;; *) fail "the size the list window was closed at was not stored: '$first_value'" ;; esac
 first_opening 1 "Configura Mail" "Configurazione mail per Commercialista" "mail settings window"
 keys_to "$(main_window)" alt+F4
 wait_exit 20
