@@ -171,16 +171,17 @@ drag_corner() {
   sleep 1 # the desktop and the program settle the size
 }
 
-# shrink_keeps_corner <window> <what>: a window at its smallest size (as laid out, where a
-# window opens the first time) is made 60 pixels wider by its frame's corner, then dragged by
+# shrink_keeps_corner <window> <what> [fixed]: a window at its smallest size (as laid out, where
+# a window opens the first time) is made 60 pixels wider by its frame's corner, then dragged by
 # that corner 150 pixels up and left: it keeps its top-left corner, takes the wider size, and
 # then stops at its smallest size, neither smaller (status bar or buttons cut off) nor moved
-# (title bar off the screen).
+# (title bar off the screen). A fixed-size window stays as it is under both drags.
 shrink_keeps_corner() {
   local id=$1 what=$2 before wider
   frame_of "$id" || fail "no $what to drag"
   before="$FX,$FY ${FW}x$FH"
   wider="$FX,$FY $((FW + 60))x$FH"
+  [ "${3:-}" = fixed ] && wider=$before
   drag_corner "$id" 60 0
   frame_of "$id" || fail "the $what went while it was dragged"
   [ "$FX,$FY ${FW}x$FH" = "$wider" ] || fail "the $what made wider by its corner went from $before to $FX,$FY ${FW}x$FH, not $wider"

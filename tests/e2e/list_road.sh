@@ -6,7 +6,8 @@
 # restart it opens again exactly where it was closed, with the same size, and closing it again
 # keeps that place and size in the settings.
 # Windows opened for the first time (the list window, the print-to-disk viewer from a right
-# click on "Visualizza", "Configura Mail") open at the screen's top-left corner.
+# click on "Visualizza", "Configura Mail") open at the screen's top-left corner, and each keeps
+# its place and its smallest size when the user drags its frame's corner up and left.
 set -uo pipefail
 program=${1:?path of the Plicora executable}
 source "$(dirname "$0")/lib.sh"
@@ -37,13 +38,15 @@ open_list() {
   sleep 1 # its place is set again once the desktop has framed it
   echo "$list"
 }
-# first_opening <mouse button> <control> <title> <what>: a click on the control opens a window
-# with that title for the first time, at the top-left corner; Alt+F4 closes it.
+# first_opening <mouse button> <control> <title> <what> [fixed]: a click on the control opens a
+# window with that title for the first time, at the top-left corner; dragged by its frame's
+# corner it keeps its place and its smallest size (shrink_keeps_corner); Alt+F4 closes it.
 first_opening() {
   local id
   click_control "$1" "$2"
   id=$(new_window 15 "$3") || fail "a click on '$2' showed no $4"
   at_corner "$id" "$4"
+  shrink_keeps_corner "$id" "$4" "${5:-}"
   answer "$id" alt+F4
 }
 frame_known() { [ -n "$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p')" ]; }
@@ -53,7 +56,8 @@ start_app
 run_until_main " _MAIN_ M_MV.Main"
 list=$(open_list 1) || exit 1
 at_corner "$list" "list window"
-first_opening 3 "Visualizza" "Stampe su Disco" "print-to-disk viewer"
+shrink_keeps_corner "$list" "list window"
+first_opening 3 "Visualizza" "Stampe su Disco" "print-to-disk viewer" fixed
 # The user drags it elsewhere and makes it larger (the desktop moves and sizes the frame), and
 # closes it.
 xdotool windowmove --sync "$list" 317 211 >/dev/null 2>&1
