@@ -2,9 +2,10 @@
 # The list window opened from the main window as a user opens it, over two starts of the
 # program on a real X server with a window manager: "Vedi nuovi Files" lists the invoices,
 # "Seleziona Tutti" selects them, a right click on "Evidenzia righe contenenti :" shows them in
-# the list window "XMLSelezionati". The user moves it, makes it larger and closes it; after a
-# restart it opens again exactly where it was closed, with the same size, and closing it again
-# keeps that place and size in the settings.
+# the list window "XMLSelezionati". The user moves it, makes it larger, opens the print-to-disk
+# viewer from it and closes that (the list window stays as the user left it), and closes it;
+# after a restart it opens again exactly where it was closed, with the same size, and closing
+# it again keeps that place and size in the settings.
 # Windows opened for the first time (the list window, the print-to-disk viewer from a right
 # click on "Visualizza", "Configura Mail") open at the screen's top-left corner, and each keeps
 # its place and its smallest size when the user drags its frame's corner up and left.
@@ -57,14 +58,17 @@ run_until_main " _MAIN_ M_MV.Main"
 list=$(open_list 1) || exit 1
 at_corner "$list" "list window"
 shrink_keeps_corner "$list" "list window"
-first_opening 3 "Visualizza" "Stampe su Disco" "print-to-disk viewer" fixed
-# The user drags it elsewhere and makes it larger (the desktop moves and sizes the frame), and
-# closes it.
+# The user drags it elsewhere and makes it larger (the desktop moves and sizes the frame),
+# looks at the print-to-disk viewer, and closes it: back from the viewer it stays as it was.
 xdotool windowmove --sync "$list" 317 211 >/dev/null 2>&1
 xdotool windowsize --sync "$list" 860 444 >/dev/null 2>&1
 sleep 0.5
 closed=$(list_frame "$list")
 echo "moved to $closed"
+first_opening 3 "Visualizza" "Stampe su Disco" "print-to-disk viewer" fixed
+sleep 0.5
+[ "$(list_frame "$list")" = "$closed" ] ||
+  fail "back from the print-to-disk viewer the list window went from $closed to $(list_frame "$list")"
 answer "$list" alt+F4
 first_value=$(stored)
 echo "stored $first_value"
