@@ -611,6 +611,14 @@ void F_XMLCompact::Form_Resize()
         resizing_ = false;
         return;
     }
+    // Never smaller than laid out: below that the layout gave up the folder area first. The
+    // window's own minimum, so the desktop stops a drag of the frame there and the window
+    // keeps its place.
+    if (!isMaximized() && !isFullScreen()) {
+        const QSize least =
+            QSize(minWidth_ / TwipsPerPixel, minHeight_ / TwipsPerPixel).expandedTo(minimumSizeHint());
+        if (minimumSize() != least) setMinimumSize(least);
+    }
     // The folder area and the bottom frame follow the layout; the margin stays at the right.
     applyMargins();
     resizing_ = false;

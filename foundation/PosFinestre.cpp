@@ -128,11 +128,18 @@ void fitOnScreen(QWidget* form, const QMargins& frame, bool resizable, qint32* m
     if (resizable) {
         const int roomW = area.width() - frame.left() - frame.right();
         const int roomH = area.height() - frame.top() - frame.bottom();
-        const int w = qMax(qMin(form->width(), roomW), form->minimumWidth());
-        const int h = qMax(qMin(form->height(), roomH), form->minimumHeight());
+        // A caller that keeps minimums may have made them the window's own minimum too (so
+        // the desktop stops a drag there): then only its layout's minimum holds here, and
+        // the window's minimum is lowered with the caller's.
+        QSize floor = form->minimumSize();
+        if (minWidth || minHeight) floor = floor.boundedTo(form->minimumSizeHint().expandedTo(QSize(0, 0)));
+        const int w = qMax(qMin(form->width(), roomW), floor.width());
+        const int h = qMax(qMin(form->height(), roomH), floor.height());
         if (w != form->width() || h != form->height()) {
             if (minWidth && *minWidth > w * TwipsPerPixel) *minWidth = w * TwipsPerPixel;
             if (minHeight && *minHeight > h * TwipsPerPixel) *minHeight = h * TwipsPerPixel;
+            if (form->minimumWidth() > w || form->minimumHeight() > h)
+                form->setMinimumSize(form->minimumSize().boundedTo(QSize(w, h)));
             form->resize(w, h);
         }
     }

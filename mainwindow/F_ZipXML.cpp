@@ -719,9 +719,13 @@ void F_ZipXML::Form_Resize()
         return; // the guard stays set: the resize the change raises only clears it
     }
     if (!isMaximized() && !isFullScreen()) {
-        const int minW = N_MinWidth / TwipsPerPixel;
-        const int minH = N_MinHeight / TwipsPerPixel;
-        if (width() < minW || height() < minH) resize(qMax(width(), minW), qMax(height(), minH));
+        // The smallest size is the window's own minimum, so the desktop stops a drag of the
+        // frame there (and raises a smaller window to it). Growing the window back from here
+        // in the middle of the user's drag moved it instead: the desktop put the client area
+        // where the frame's corner was, the title bar above the screen.
+        const int minW = qMax(N_MinWidth / TwipsPerPixel, minimumSizeHint().width());
+        const int minH = qMax(N_MinHeight / TwipsPerPixel, minimumSizeHint().height());
+        if (minimumSize() != QSize(minW, minH)) setMinimumSize(minW, minH);
     }
     // The header spans the window; the list and the bottom frame follow the layout,
     // with the extra room at the right.

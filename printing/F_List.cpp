@@ -275,6 +275,7 @@ void F_List::Form_Load()
     if (!s_aHelpIni.isEmpty()) {
         s_frame = Qor().FrameExtra() ? 200 : 0;
         List_LoadPos(this, G_NomeLista, s_minHeight, s_minWidth);
+        placedFor_ = G_NomeLista;
     } else {
         s_minWidth = width() * TwipsPerPixel;
         s_minHeight = height() * TwipsPerPixel;
@@ -290,7 +291,14 @@ void F_List::Form_Load()
 
 void F_List::Form_Activate()
 {
-    List_LoadPos(this, G_NomeLista, s_minHeight, s_minWidth);
+    // The stored layout is taken once per list name shown, not at every activation: coming
+    // back from the print viewer or a message it undid what the user had moved, sized or set
+    // the font to meanwhile (and closing then stored that). The caller names the list after
+    // the load, so the first activation still takes that list's layout.
+    if (placedFor_ != G_NomeLista) {
+        List_LoadPos(this, G_NomeLista, s_minHeight, s_minWidth);
+        placedFor_ = G_NomeLista;
+    }
     if (Txt_Cerca->text().isEmpty()) {
         QString stored =
             Qor().IniRead(QStringLiteral("PosHelp"), G_NomeLista + QStringLiteral("C"), QString(), kIni);

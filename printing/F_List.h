@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <optional>
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -130,6 +132,8 @@ class F_List final : public VbFormOf<F_List>
     const QEvent* lastKeyEvent_ = nullptr;
     int lastKey_ = 0;
     QPointer<QWidget> lastKeyTarget_;
+    // The list name whose stored layout the window has taken, once it has taken one.
+    std::optional<QString> placedFor_;
 
     // Kept across unloads: the instance is created anew each time it is loaded.
     static inline QString s_aHelpIni = QStringLiteral("QOR_PLCR.INI");

@@ -45,18 +45,22 @@ QSize screenTwips()
     return px * TwipsPerPixel;
 }
 
-// The window's frame to that corner: the corner is stored from the frame too. Until the
-// desktop has framed a window, a move puts its client area at the corner (and the frame
-// above it), so the corner is set again once the frame is known. That goes through
-// AfterFramed even when the frame is known: a corner the load asked for under another list
-// name, still waiting for the frame, then comes first and this one wins.
-void placeFrame(QWidget* form, const QPoint& corner)
+// The window's frame to that corner, and the window to that size when it is given (an
+// invalid size leaves it). The corner is stored from the frame too. Until the desktop has
+// framed a window, a move puts its client area at the corner (and the frame above it), and a
+// size asked for while the desktop is still framing a window just shown is lost to the size
+// it was shown at: both are set again once the frame is known. That goes through AfterFramed
+// even when the frame is known: a place the load asked for under another list name, still
+// waiting for the frame, then comes first and this one wins.
+void placeFrame(QWidget* form, const QPoint& corner, const QSize& size)
 {
+    if (size.isValid() && form->size() != size) form->resize(size);
     if (form->pos() != corner) form->move(corner);
     QPointer<QWidget> w(form);
-    AfterFramed(form, [w, corner] {
-        if (w && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) && w->pos() != corner)
-            w->move(corner);
+    AfterFramed(form, [w, corner, size] {
+        if (!w || (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) return;
+        if (size.isValid() && w->size() != size) w->resize(size);
+        if (w->pos() != corner) w->move(corner);
     });
 }
 
@@ -93,18 +97,20 @@ void List_LoadPos(QWidget* form, const QString& listName, qint32& minHeight, qin
         form->setWindowState(form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
         qint64 top = static_cast<qint64>(field(s, def, 2));
         qint64 left = static_cast<qint64>(field(s, def, 3));
+        QSize size;
         if (canSize) {
             qint64 h = static_cast<qint64>(field(s, def, 4));
             qint64 w = static_cast<qint64>(field(s, def, 5));
             if (h < minHeight) h = minHeight;
             if (w < minWidth) w = minWidth;
-            form->resize(static_cast<int>(w / TwipsPerPixel), static_cast<int>(h / TwipsPerPixel));
+            size = QSize(static_cast<int>(w / TwipsPerPixel), static_cast<int>(h / TwipsPerPixel));
         }
         const QSize scr = screenTwips();
         if (top < 0 || top > scr.height() - 100) top = 0;
         if (left < 0 || left > scr.width() - 100) left = 0;
         placeFrame(form,
-                   QPoint(static_cast<int>(left / TwipsPerPixel), static_cast<int>(top / TwipsPerPixel)));
+                   QPoint(static_cast<int>(left / TwipsPerPixel), static_cast<int>(top / TwipsPerPixel)),
+                   size);
     }
 
     // A size of 0 or less (or one that is not a number) leaves the current font.

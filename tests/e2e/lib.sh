@@ -155,6 +155,42 @@ whole_on_screen() {
   inside_screen "$1" || fail "the $2 does not lie whole on the screen (frame at $FX,$FY size ${FW}x$FH)"
 }
 
+# drag_corner <window> <dx> <dy>: the user takes the bottom-right corner of the window's frame
+# with the mouse and drags it by dx, dy pixels (negative: up and left), in small steps as a
+# hand does, then lets go.
+drag_corner() {
+  local id=$1 dx=$2 dy=$3 x y i steps=10
+  frame_of "$id" || fail "no window $id to drag"
+  x=$((FX + FW - 2)) y=$((FY + FH - 2))
+  xdotool mousemove --sync "$x" "$y" mousedown 1
+  for ((i = 1; i <= steps; i++)); do
+    xdotool mousemove --sync $((x + dx * i / steps)) $((y + dy * i / steps))
+    sleep 0.05
+  done
+  xdotool mouseup 1
+  sleep 1 # the desktop and the program settle the size
+}
+
+# shrink_keeps_corner <window> <what> [fixed]: a window at its smallest size (as laid out, where
+# a window opens the first time) is made 60 pixels wider by its frame's corner, then dragged by
+# that corner 150 pixels up and left: it keeps its top-left corner, takes the wider size, and
+# then stops at its smallest size, neither smaller (status bar or buttons cut off) nor moved
+# (title bar off the screen). A fixed-size window stays as it is under both drags.
+shrink_keeps_corner() {
+  local id=$1 what=$2 before wider
+  frame_of "$id" || fail "no $what to drag"
+  before="$FX,$FY ${FW}x$FH"
+  wider="$FX,$FY $((FW + 60))x$FH"
+  [ "${3:-}" = fixed ] && wider=$before
+  drag_corner "$id" 60 0
+  frame_of "$id" || fail "the $what went while it was dragged"
+  [ "$FX,$FY ${FW}x$FH" = "$wider" ] || fail "the $what made wider by its corner went from $before to $FX,$FY ${FW}x$FH, not $wider"
+  drag_corner "$id" -150 -150
+  frame_of "$id" || fail "the $what went while it was dragged"
+  echo "$what dragged smaller: $FX,$FY ${FW}x$FH"
+  [ "$FX,$FY ${FW}x$FH" = "$before" ] || fail "the $what dragged smaller by its corner went from $before to $FX,$FY ${FW}x$FH"
+}
+
 # at_corner <window> <what>: the window, frame included, sits at the screen's top-left corner,
 # where a window with no stored place opens (once the program knows its frame).
 at_origin() { frame_of "$1" && [ "$FX,$FY" = "0,0" ]; }

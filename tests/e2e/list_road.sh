@@ -2,10 +2,13 @@
 # The list window opened from the main window as a user opens it, over two starts of the
 # program on a real X server with a window manager: "Vedi nuovi Files" lists the invoices,
 # "Seleziona Tutti" selects them, a right click on "Evidenzia righe contenenti :" shows them in
-# the list window "XMLSelezionati". The user moves it and closes it; after a restart it opens
-# again exactly where it was closed, and closing it again keeps that place in the settings.
+# the list window "XMLSelezionati". The user moves it, makes it larger, opens the print-to-disk
+# viewer from it and closes that (the list window stays as the user left it), and closes it;
+# after a restart it opens again exactly where it was closed, with the same size, and closing
+# it again keeps that place and size in the settings.
 # Windows opened for the first time (the list window, the print-to-disk viewer from a right
-# click on "Visualizza", "Configura Mail") open at the screen's top-left corner.
+# click on "Visualizza", "Configura Mail") open at the screen's top-left corner, and each keeps
+# its place and its smallest size when the user drags its frame's corner up and left.
 set -uo pipefail
 program=${1:?path of the Plicora executable}
 source "$(dirname "$0")/lib.sh"
@@ -36,13 +39,15 @@ open_list() {
   sleep 1 # its place is set again once the desktop has framed it
   echo "$list"
 }
-# first_opening <mouse button> <control> <title> <what>: a click on the control opens a window
-# with that title for the first time, at the top-left corner; Alt+F4 closes it.
+# first_opening <mouse button> <control> <title> <what> [fixed]: a click on the control opens a
+# window with that title for the first time, at the top-left corner; dragged by its frame's
+# corner it keeps its place and its smallest size (shrink_keeps_corner); Alt+F4 closes it.
 first_opening() {
   local id
   click_control "$1" "$2"
   id=$(new_window 15 "$3") || fail "a click on '$2' showed no $4"
   at_corner "$id" "$4"
+  shrink_keeps_corner "$id" "$4" "${5:-}"
   answer "$id" alt+F4
 }
 frame_known() { [ -n "$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p')" ]; }
@@ -52,16 +57,24 @@ start_app
 run_until_main " _MAIN_ M_MV.Main"
 list=$(open_list 1) || exit 1
 at_corner "$list" "list window"
-first_opening 3 "Visualizza" "Stampe su Disco" "print-to-disk viewer"
-# The user drags it elsewhere (the desktop moves the frame) and closes it.
+shrink_keeps_corner "$list" "list window"
+# The user drags it elsewhere and makes it larger (the desktop moves and sizes the frame),
+# looks at the print-to-disk viewer, and closes it: back from the viewer it stays as it was.
 xdotool windowmove --sync "$list" 317 211 >/dev/null 2>&1
+xdotool windowsize --sync "$list" 860 444 >/dev/null 2>&1
 sleep 0.5
 closed=$(list_frame "$list")
 echo "moved to $closed"
+first_opening 3 "Visualizza" "Stampe su Disco" "print-to-disk viewer" fixed
+sleep 0.5
+[ "$(list_frame "$list")" = "$closed" ] ||
+  fail "back from the print-to-disk viewer the list window went from $closed to $(list_frame "$list")"
 answer "$list" alt+F4
 first_value=$(stored)
 echo "stored $first_value"
 case "$first_value" in 0\|0\|0\|* | "") fail "the place the list window was closed at was not stored: '$first_value'" ;; esac
+# 444 x 860 pixels high and wide, in twips: the size the user gave it.
+case "$first_value" in 0\|*\|*\|6660\|12900\|*) ;; *) fail "the size the list window was closed at was not stored: '$first_value'" ;; esac
 first_opening 1 "Configura Mail" "Configurazione mail per Commercialista" "mail settings window"
 keys_to "$(main_window)" alt+F4
 wait_exit 20

@@ -2,7 +2,8 @@
 # The archive maintenance window opened from the main window with the keyboard only, on a
 # real X server with a window manager. The folders' upkeep is five days old, so the main
 # window first asks for it in a box of its own; then "Gestione Cartelle XML di Transito"
-# opens the window, which must come up on the screen with the focus; Alt+F4 closes it and
+# opens the window, which must come up on the screen with the focus and keep its place and its
+# smallest size when dragged by its frame's corner up and left; Alt+F4 closes it and
 # the main window must be active again and still take keys (it lists its folder); Alt+F4
 # then ends the program with 0.
 set -uo pipefail
@@ -38,6 +39,7 @@ maint=$(new_window 15 "$maint_title") || fail "the maintenance window did not co
 wait_for 10 active_is "$maint" || fail "the maintenance window came up without the focus ($(xdotool getactivewindow))"
 whole_on_screen "$maint" "maintenance window"
 at_corner "$maint" "maintenance window" # opened for the first time
+shrink_keeps_corner "$maint" "maintenance window"
 if extra=$(new_window 1 '.+' "$main" "$maint"); then fail "an unexpected window '$(xdotool getwindowname "$extra")' came up"; fi
 
 keys_to "$maint" alt+F4

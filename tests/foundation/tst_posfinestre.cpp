@@ -214,6 +214,22 @@ class TstPosFinestre : public QObject
         QCOMPARE(stored(), QStringLiteral("0|%1|0|4500|6000|").arg(area.top() * 15));
     }
 
+    // A caller that makes its minimums the window's own minimum too (so the desktop stops a
+    // drag of the frame there) still gets a window that fits the work area: the window's
+    // minimum is lowered with the caller's.
+    void ownMinimumLoweredWithTheCaller()
+    {
+        TestEnv env;
+        setWorkAreaProvider([] { return QRect(0, 0, 1280, 720); });
+        auto w = makeForm(QStringLiteral("sizable"));
+        w->setMinimumSize(1180, 760);
+        qint32 minH = 760 * 15, minW = 1180 * 15;
+        PosFinestre_Load(w.get(), minH, minW);
+        QCOMPARE(w->size(), QSize(1180, 720));
+        QCOMPARE(QSize(minW / 15, minH / 15), QSize(1180, 720));
+        QCOMPARE(w->minimumSize(), QSize(1180, 720));
+    }
+
     void minimumsGivenByTheCaller()
     {
         TestEnv env;

@@ -102,6 +102,7 @@ class TestFList : public QObject
     void savePos_data();
     void savePos();
     void roundsKeepStoredValue();
+    void listNamedAfterLoad();
 };
 
 void TestFList::search_data()
@@ -446,16 +447,21 @@ void TestFList::preselect()
         {QStringLiteral("a"), QStringLiteral("Row 1"), QStringLiteral("ROW 2"), QStringLiteral("ROW 3")});
     QCOMPARE(f.Lst_Lista->ListIndex(), selected);
     QCOMPARE(f.Lbl_Qta->text(), QStringLiteral("4 righe."));
-    // A modal window opened from the list closes: layout and selection come back.
+    // A modal window opened from the list closes: the selection comes back, and the window
+    // keeps the place, size and font it had (the stored layout, another one meanwhile, is not
+    // taken again over what the user may have changed).
     IniFile::write(kIni, kPos, QStringLiteral("Prova_Size"), QStringLiteral("0|150|300|6000|10500|10|"));
+    const QRect place = f.geometry();
+    const double font = f.Lst_ListaView->font().pointSizeF();
+    QVERIFY(place.width() != 700 && font != 10.0);
     f.Lst_Lista->setListIndex(3);
     setModalRunner([](VbForm& other) { other.Unload(); });
     struct Other final : VbFormOf<Other> {
     };
     Other::instance().ShowModal(&f);
     QCOMPARE(f.Lst_Lista->ListIndex(), selected);
-    QCOMPARE(f.Lst_ListaView->font().pointSizeF(), 10.0);
-    QCOMPARE(f.width(), 700);
+    QCOMPARE(f.Lst_ListaView->font().pointSizeF(), font);
+    QCOMPARE(f.geometry(), place);
 }
 
 void TestFList::storedSearchText_data()
@@ -618,6 +624,22 @@ void TestFList::roundsKeepStoredValue()
         QCOMPARE(IniFile::read(kIni, kPos, QStringLiteral("Prova_Size"), QString()),
                  QStringLiteral("0|1500|3000|6000|10500|8,25|"));
     }
+}
+
+// Callers load the window first and name the list after: the first activation takes that
+// list's layout, not the one of the list named at the load.
+void TestFList::listNamedAfterLoad()
+{
+    Fixture fx;
+    IniFile::write(kIni, kPos, QStringLiteral("Prova_Size"), QStringLiteral("0|1500|3000|6000|10500|10|"));
+    IniFile::write(kIni, kPos, QStringLiteral("Altra_Size"), QStringLiteral("0|300|600|5000|9500|9|"));
+    G_NomeLista = QStringLiteral("Altra");
+    F_List::instance();
+    G_NomeLista = QStringLiteral("Prova");
+    F_List& f = fx.open({QStringLiteral("a")});
+    QCOMPARE(f.pos(), QPoint(200, 100));
+    QCOMPARE(f.size(), QSize(700, 400));
+    QCOMPARE(f.Lst_ListaView->font().pointSizeF(), 10.0);
 }
 
 QTEST_MAIN(TestFList)
