@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FixedFont.h"
 #include "platform/Inserted.h"
+#include "platform/ReadOnly.h"
 #include "qor/Cl_QOR.h"
 
 #include <QApplication>
@@ -667,8 +668,7 @@ bool Txt_::composedInput(QInputMethodEvent* e)
     const QString commit = e->commitString();
     // Locked: no character is put in nor shown being composed, even one the key step
     // leaves as it is (a dead key and a letter make one the box would take).
-    if (box_->isReadOnly())
-        return !commit.isEmpty() || !e->preeditString().isEmpty() || e->replacementLength() != 0;
+    if (box_->isReadOnly()) return InputMethod_PutsText(*e);
     if (commit.isEmpty() || !e->preeditString().isEmpty() || e->replacementLength() != 0) return false;
     QString typed;
     for (const QChar c : commit) {

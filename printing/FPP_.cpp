@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Inserted.h"
 #include "platform/IniFile.h"
+#include "platform/ReadOnly.h"
 #include "printing/F_DbP.h"
 #include "printing/FormPRT.h"
 #include "printing/PRT_InitPrinter.h"
@@ -128,6 +129,7 @@ FPP_::FPP_()
     option(0, QStringLiteral("Stampante"), Twips(105, 315, 1170, 225));
     Txt_PRT = edit("Txt_PRT", Twips(1320, 315, 4095, 285));
     Txt_PRT->setReadOnly(true);
+    ReadOnly_Install(Txt_PRT);
     Txt_PRT->setCursor(Qt::ArrowCursor);
     Txt_PRT->setEnabled(false);
     Txt_PRT->setToolTip(QStringLiteral("Doppio-Click per Cambio/Parametri Stampante"));

@@ -11,6 +11,7 @@
 #include "platform/FixedFont.h"
 #include "platform/IniFile.h"
 #include "platform/OneLine.h"
+#include "platform/ReadOnly.h"
 #include "platform/TextCodec.h"
 #include "platform/printers/PrinterObject.h"
 #include "printing/PRT_Stampa.h"
@@ -121,6 +122,7 @@ F_DbP::F_DbP()
     // stored value is kept whole.
     Txt_Ext = edit("Txt_Ext", QStringLiteral("DBP"), Twips(4200, 1680, 495, 285));
     Txt_Ext->setReadOnly(true);
+    ReadOnly_Install(Txt_Ext);
     Txt_Ext->setVisible(false);
     Cmd_RePrint = button("Cmd_RePrint", QStringLiteral("Ristampa"), Twips(5400, 1680, 975, 495));
     Cmd_View = button("Cmd_View", QStringLiteral("Visualizza"), Twips(6480, 1680, 975, 495));

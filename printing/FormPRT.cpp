@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/OneLine.h"
+#include "platform/ReadOnly.h"
 #include "platform/TextCodec.h"
 #include "platform/printers/PrinterCatalog.h"
 #include "printing/GeneraPrtINI.h"
@@ -93,6 +94,7 @@ FormPRT::FormPRT()
     auto edit = [this](const char* name, const QString& text, const QRect& r, bool locked) {
         auto* e = Placed<QLineEdit>(this, name, text, r);
         e->setReadOnly(locked);
+        ReadOnly_Install(e);
         FocusColour_Install(e);
         OneLine_Install(e);
         return e;
