@@ -49,11 +49,16 @@ fill_disk 1
 cp "$ini" "$work/ini.keep"
 keys_to "$main" alt+F4
 box=$(new_window 15 "$main_title" "$main") || fail "no message after a close whose settings did not fit"
-for _ in $(seq 50); do texts | grep -q 'Impostazioni NON salvate' && break; sleep 0.2; done
-texts | grep -q 'Impostazioni NON salvate' ||
-  fail "the message does not tell the settings were not saved: $(texts | grep -v '^$' | head -20)"
-texts | grep 'Impostazioni NON salvate' | grep -q 'disco pieno' ||
-  fail "the message does not tell the disk is full: $(texts | grep 'NON salvate')"
+told=""
+for _ in $(seq 50); do
+  told=$(texts | grep 'Impostazioni NON salvate') && break
+  sleep 0.2
+done
+[ -n "$told" ] || fail "the message does not tell the settings were not saved: $(texts)"
+case "$told" in
+  *"QOR_PLCR.INI|"*"disco pieno"*) ;;
+  *) fail "the message does not tell the disk is full: $told" ;;
+esac
 answer "$box" Return # "No": the window stays open
 sleep 0.5
 ended && fail "the program ended on 'No'"
