@@ -10,6 +10,7 @@
 #include "foundation/Proc_Qor.h"
 #include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWrite.h"
 #include "platform/Launcher.h"
 #include "platform/TextCodec.h"
 #include "qor/Cl_QOR.h"
@@ -23,7 +24,6 @@
 #include <QMimeDatabase>
 #include <QSet>
 #include <QMouseEvent>
-#include <QSaveFile>
 
 namespace
 {
@@ -202,9 +202,7 @@ void F_ZipXML::Lst_XML_DblClick()
 
     // The earlier file of that type is replaced only by a complete new one.
     const QString out = G_DirApp + outName;
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        file.cancelWriting();
+    if (!FileWrite::replace(out, bytes).ok()) {
         MsgBox(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!\r\n") + out, vb::OKOnly | vb::Critical,
                Caption());
         Beep();

@@ -1,13 +1,14 @@
 #include "IniFile.h"
 
+#include "FileWrite.h"
 #include "Folders.h"
 #include "TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <functional>
 
 namespace Plicora PLICORA_SHARED {
@@ -26,8 +27,20 @@ bool refused(const QString& path, const QString& section, const QString& key, co
     return false;
 }
 
+// A line as read, so that a save writes back the lines it did not change byte for byte: a
+// comment typed in the old code page stays in it, a line keeps its own line end.
+struct Line {
+    Line(const QString& t = {}) : text(t) {}
+    QString text;
+    QByteArray raw;    // the bytes read, line end excluded; written back while `kept`
+    QByteArray end;    // the line end read: "\r\n", "\n", "\r", or none on a last line
+    bool kept = false; // false once the line is new or changed: it is written in UTF-8
+};
+
 struct Doc {
-    QStringList lines;
+    QList<Line> lines;
+    QByteArray bom;          // a UTF-8 byte-order mark the file starts with
+    QByteArray end = "\r\n"; // line end of new lines: the file's first one
 };
 
 QString sectionName(const QString& line)
@@ -82,14 +95,37 @@ Doc load(const QString& path, bool* ok = nullptr)
         if (ok) *ok = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
         return d;
     }
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return d;
     if (ok) *ok = true;
-    QString text = TextCodec::decode(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    d.lines = text.split(QLatin1Char('\n'));
-    if (!d.lines.isEmpty() && d.lines.back().isEmpty()) d.lines.removeLast();
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        d.bom = bytes.left(3);
+        bytes.remove(0, 3);
+    }
+    // Each line in its own code page: a file written in UTF-8 may hold a line added by hand
+    // in Windows-1252, and reading the whole file in that code page would garble every other
+    // accented value, and the next save would store the garbled text.
+    bool endSeen = false;
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        qsizetype end = from;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        qsizetype next = end;
+        if (next < bytes.size() && bytes[next] == '\r') ++next;
+        if (next < bytes.size() && bytes[next] == '\n') ++next;
+        Line l;
+        l.raw = bytes.mid(from, end - from);
+        l.text = TextCodec::decodeLine(l.raw);
+        l.end = bytes.mid(end, next - end);
+        l.kept = true;
+        if (!endSeen && !l.end.isEmpty()) {
+            d.end = l.end;
+            endSeen = true;
+        }
+        d.lines.append(l);
+        from = next;
+    }
     return d;
 }
 
@@ -97,8 +133,8 @@ Doc load(const QString& path, bool* ok = nullptr)
 // owner's alone, however it was made before: each save writes a new file anyway.
 bool holdsPassword(const Doc& d)
 {
-    for (const QString& l : d.lines) {
-        const QString k = keyOf(l);
+    for (const Line& l : d.lines) {
+        const QString k = keyOf(l.text);
         if (k.contains(QLatin1String("pwd"), Qt::CaseInsensitive) ||
             k.contains(QLatin1String("passw"), Qt::CaseInsensitive))
             return true;
@@ -106,30 +142,34 @@ bool holdsPassword(const Doc& d)
     return false;
 }
 
-bool save(const QString& path, const Doc& d)
+FileWrite::Outcome save(const QString& path, const Doc& d)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    // Set on the new file before anything is written to it, so the password is never
-    // readable by others, not even for a moment.
-    if (holdsPassword(d) && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return false;
-    QByteArray out;
-    for (const QString& l : d.lines) {
-        out += l.toUtf8();
-        out += "\r\n";
+    // Lines read and left alone go back as they were read; new and changed ones in UTF-8.
+    QByteArray out = d.bom;
+    for (qsizetype i = 0; i < d.lines.size(); ++i) {
+        const Line& l = d.lines[i];
+        out += l.kept ? l.raw : l.text.toUtf8();
+        if (!l.end.isEmpty())
+            out += l.end;
+        else if (!l.kept || i + 1 < d.lines.size())
+            out += d.end;
     }
-    if (f.write(out) != out.size()) return false;
-    return f.commit();
+    // The password mode is set on the new file before anything is written to it, so the
+    // password is never readable by others, not even for a moment.
+    return FileWrite::replace(path, out,
+                              holdsPassword(d) ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               : QFileDevice::Permissions());
 }
 
 // Range [begin, end) of the lines of the first section with that name; begin is the header line.
 bool findSection(const Doc& d, const QString& section, int& begin, int& end)
 {
     for (int i = 0; i < d.lines.size(); ++i) {
-        if (isSectionLine(d.lines[i]) && sectionName(d.lines[i]).compare(section, Qt::CaseInsensitive) == 0) {
+        if (isSectionLine(d.lines[i].text) &&
+            sectionName(d.lines[i].text).compare(section, Qt::CaseInsensitive) == 0) {
             begin = i;
             end = i + 1;
-            while (end < d.lines.size() && !isSectionLine(d.lines[end]))
+            while (end < d.lines.size() && !isSectionLine(d.lines[end].text))
                 ++end;
             return true;
         }
@@ -140,7 +180,8 @@ bool findSection(const Doc& d, const QString& section, int& begin, int& end)
 int findKey(const Doc& d, int begin, int end, const QString& key)
 {
     for (int i = begin + 1; i < end; ++i)
-        if (keyOf(d.lines[i]).compare(key, Qt::CaseInsensitive) == 0 && !keyOf(d.lines[i]).isNull()) return i;
+        if (keyOf(d.lines[i].text).compare(key, Qt::CaseInsensitive) == 0 && !keyOf(d.lines[i].text).isNull())
+            return i;
     return -1;
 }
 
@@ -148,7 +189,7 @@ int findKey(const Doc& d, int begin, int end, const QString& key)
 int insertPoint(const Doc& d, int begin, int end)
 {
     int at = end;
-    while (at - 1 > begin && d.lines[at - 1].trimmed().isEmpty())
+    while (at - 1 > begin && d.lines[at - 1].text.trimmed().isEmpty())
         --at;
     return at;
 }
@@ -165,14 +206,24 @@ bool modify(const QString& path, const QString& section, const QString& key,
 {
     QLockFile lock(path + QStringLiteral(".lck"));
     lock.setStaleLockTime(10000);
-    if (!lock.tryLock(10000)) return refused(path, section, key, QStringLiteral("file bloccato da un altro programma"));
+    errno = 0;
+    if (!lock.tryLock(10000)) {
+        // Only a lock held by someone else is one; otherwise the lock file itself could not be
+        // made, and the user is told why (the folder takes no new file, the disk is full).
+        if (lock.error() == QLockFile::LockFailedError)
+            return refused(path, section, key, QStringLiteral("file bloccato da un altro programma"));
+        const int code = errno;
+        return refused(path, section, key,
+                       FileWrite::folderFault(QFileInfo(path).absolutePath(), code).why());
+    }
     bool ok = false;
     Doc d = load(path, &ok);
     if (!ok) return refused(path, section, key, QStringLiteral("file non leggibile"));
     // A password file left open to others (by an older install) is closed at any write,
     // even one that changes nothing.
     if (!change(d) && !(holdsPassword(d) && othersMayRead(path))) return true;
-    return save(path, d) || refused(path, section, key, QStringLiteral("file non scrivibile"));
+    const FileWrite::Outcome written = save(path, d);
+    return written.ok() || refused(path, section, key, written.why());
 }
 
 bool hasLineBreak(const QString& text)
@@ -215,7 +266,7 @@ QString read(const QString& file, const QString& section, const QString& key, co
     int b, e;
     if (!findSection(d, section, b, e)) return def;
     const int k = findKey(d, b, e, key);
-    return k < 0 ? def : valueOf(d.lines[k]);
+    return k < 0 ? def : valueOf(d.lines[k].text);
 }
 
 bool hasKey(const QString& file, const QString& section, const QString& key)
@@ -248,7 +299,7 @@ QStringList readSection(const QString& file, const QString& section)
     int b, e;
     if (!findSection(d, section, b, e)) return out;
     for (int i = b + 1; i < e; ++i) {
-        const QString t = d.lines[i].trimmed();
+        const QString t = d.lines[i].text.trimmed();
         if (!t.isEmpty() && !isComment(t)) out << t;
     }
     return out;
@@ -262,7 +313,7 @@ QStringList keys(const QString& file, const QString& section)
     int b, e;
     if (!findSection(d, section, b, e)) return out;
     for (int i = b + 1; i < e; ++i) {
-        const QString k = keyOf(d.lines[i]);
+        const QString k = keyOf(d.lines[i].text);
         if (!k.isNull() && !out.contains(k, Qt::CaseInsensitive)) out << k;
     }
     return out;
@@ -272,8 +323,8 @@ QStringList sections(const QString& file)
 {
     const Doc d = load(Folders::resolveIniPath(file));
     QStringList out;
-    for (const QString& l : d.lines)
-        if (isSectionLine(l)) out << sectionName(l);
+    for (const Line& l : d.lines)
+        if (isSectionLine(l.text)) out << sectionName(l.text);
     return out;
 }
 
@@ -286,13 +337,15 @@ bool write(const QString& file, const QString& section, const QString& key, cons
         const QString line = key + QLatin1Char('=') + value;
         int b, e;
         if (!findSection(d, section, b, e)) {
-            d.lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
+            d.lines << QString(QLatin1Char('[') + section + QLatin1Char(']')) << line;
             return true;
         }
         const int k = findKey(d, b, e, key);
         if (k >= 0) {
-            if (d.lines[k] == line) return false;
-            d.lines[k] = line;
+            if (d.lines[k].text == line) return false;
+            // Written anew in UTF-8; the line keeps its line end.
+            d.lines[k].text = line;
+            d.lines[k].kept = false;
         } else {
             d.lines.insert(insertPoint(d, b, e), line);
         }
@@ -341,8 +394,9 @@ bool writeSection(const QString& file, const QString& section, const QStringList
     return modify(path, section, QString(), [&](Doc& d) {
         int b, e;
         if (!findSection(d, section, b, e)) {
-            d.lines << QLatin1Char('[') + section + QLatin1Char(']');
-            d.lines << lines;
+            d.lines << QString(QLatin1Char('[') + section + QLatin1Char(']'));
+            for (const QString& l : lines)
+                d.lines << l;
             return true;
         }
         const int keep = insertPoint(d, b, e);

@@ -11,7 +11,10 @@ namespace Plicora PLICORA_SHARED {
 // a value and one matching pair of quotes are dropped on reading, writing ""
 // keeps the key, new sections and keys are appended and every other line
 // (comments, unknown lines) is kept. A bare file name lands in the Windows folder.
-// Writes are atomic (a crash leaves the old file) and serialised between
+// Each line is read in its own code page (UTF-8 where valid, else Windows-1252), and a
+// write puts back every line it does not change byte for byte, its line end included;
+// new and changed lines are UTF-8 and take the file's first line end (CR LF in a new file).
+// Writes are atomic (a crash or a full disk leaves the old file) and serialised between
 // processes by a lock file, so two writers never lose each other's keys.
 namespace IniFile
 {

@@ -14,6 +14,12 @@ QString decode(const QByteArray& bytes);
 // Same, but a UTF-8 sequence cut at the end of the buffer does not make the whole
 // buffer fall back to Windows-1252 (for reads of a fixed-size head of a file).
 QString decodeHead(const QByteArray& bytes);
+// Same, line by line: each line is read as UTF-8 where its own bytes are valid UTF-8, else as
+// Windows-1252, so one line typed in the old code page does not turn the accents of every
+// other line into pairs of wrong characters. Line ends are kept as they are.
+QString decodeLines(const QByteArray& bytes);
+// One line's bytes (no line end, no byte-order mark), by the rule above.
+QString decodeLine(const QByteArray& bytes);
 bool isValidUtf8(const QByteArray& bytes);
 
 // Code of a character in Windows-1252 (0..255); 63 ("?") when it has none.

@@ -7,6 +7,7 @@
 #include "foundation/PosFinestre.h"
 #include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWrite.h"
 #include "platform/Launcher.h"
 #include "platform/OneLine.h"
 #include "printing/F_DbP.h"
@@ -25,7 +26,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -519,16 +519,12 @@ void F_List::Cmd_Litt_MouseMove()
 
 bool F_List::writeLines(const QString& path, const QStringList& lines, bool finalBreak)
 {
-    QSaveFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok) {
-        QByteArray bytes;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            bytes += lines.at(i).toUtf8();
-            if (finalBreak || i + 1 < lines.size()) bytes += "\r\n";
-        }
-        ok = f.write(bytes) == bytes.size() && f.commit();
+    QByteArray bytes;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        bytes += lines.at(i).toUtf8();
+        if (finalBreak || i + 1 < lines.size()) bytes += "\r\n";
     }
+    const bool ok = FileWrite::replace(path, bytes).ok();
     if (!ok) {
         MsgBox(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!") + kCrLf + path, vb::OKOnly | vb::Critical,
                windowTitle());

@@ -7,6 +7,7 @@
 #include "foundation/PosFinestre.h"
 #include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWrite.h"
 #include "platform/IniFile.h"
 #include "platform/OneLine.h"
 #include "platform/ReadOnly.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -252,7 +252,7 @@ void FormPRT::Form_Load()
     int defaultIndex = -1;
     QFile f(G_DirWin + kPrt);
     if (f.open(QIODevice::ReadOnly)) {
-        QString text = TextCodec::decode(f.readAll());
+        QString text = TextCodec::decodeLines(f.readAll());
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         int counted = 0;
@@ -421,15 +421,16 @@ void FormPRT::Cmd_ReNew_Click()
     step = QStringLiteral("Prima di: Name");
     {
         QFile in(settings);
-        QSaveFile out(backup);
         if (!in.open(QIODevice::ReadOnly)) {
             fail(int(in.error()), in.errorString());
         } else {
             const QByteArray bytes = in.readAll();
-            if (in.error() != QFileDevice::NoError)
+            if (in.error() != QFileDevice::NoError) {
                 fail(int(in.error()), in.errorString());
-            else if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-                fail(int(out.error()), out.errorString());
+            } else if (const FileWrite::Outcome out = FileWrite::replace(backup, bytes); !out.ok()) {
+                fail(out.code,
+                     out.why() + (out.system.isEmpty() ? QString() : QStringLiteral(" : ") + out.system));
+            }
         }
     }
     step = QStringLiteral("Prima di: GeneraPrtINI");

@@ -4,13 +4,13 @@
 #include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWrite.h"
 #include "qor/Cl_QOR.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListView>
-#include <QSaveFile>
 
 #include <exception>
 #include <functional>
@@ -423,8 +423,7 @@ void Rs2List(ado::Recordset* rs, const QString& nomeLista, qint32 maxRec, qint16
             QByteArray bytes;
             for (int i = 0; i < list.ListCount(); ++i)
                 bytes += list.List(i).toUtf8() + "\r\n";
-            QSaveFile f(path);
-            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+            if (!FileWrite::replace(path, bytes).ok()) {
                 MsgBox(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!\r\n") + path,
                        vb::OKOnly | vb::Critical, win.windowTitle());
                 Beep();

@@ -1,12 +1,12 @@
 // Operations of the utility class on lists, combos and option groups.
 #include "Cl_QOR.h"
 
+#include "platform/FileWrite.h"
 #include "platform/Launcher.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QPersistentModelIndex>
@@ -165,9 +165,8 @@ bool Cl_QOR::ShowList(QAbstractItemView* list, const QString& viewer, const QStr
     const QAbstractItemModel* m = list->model();
     for (int r = 0; r < m->rowCount(); ++r)
         text += m->index(r, 0).data().toString().toUtf8() + "\r\n";
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size()) return false;
-    f.close();
+    // Replaced whole or not at all: a full disk must not hand the viewer an empty list.
+    if (!FileWrite::replace(path, text).ok()) return false;
     return launcher().startDetached(program, {path});
 }
 

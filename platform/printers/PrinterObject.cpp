@@ -52,6 +52,17 @@ double twToDev(double tw)
     return tw * Dpi / TwPerInch;
 }
 
+// A spool file written whole ends with the PDF trailer's "%%EOF". Qt's PDF engine does not
+// check its writes (end() answers true on a full disk): a file cut short would be handed to
+// the printer and the job told as printed.
+bool wholePdf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 5) return false;
+    if (!f.seek(std::max<qint64>(0, f.size() - 64))) return false;
+    return f.readAll().trimmed().endsWith("%%EOF");
+}
+
 } // namespace
 
 struct PrinterObject::Job {
@@ -460,7 +471,7 @@ PrintJobEnd PrinterObject::finish(bool submit)
     } else if (!submit) {
         j.painter.end();
         r.kind = PrintJobEnd::Interrupted;
-    } else if (!j.painter.end() || QFileInfo(j.spool->fileName()).size() == 0) {
+    } else if (!j.painter.end() || !wholePdf(j.spool->fileName())) {
         r.kind = PrintJobEnd::NotStarted;
         r.folder = j.folder;
         r.pages = 0;

@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include "platform/FileWrite.h"
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace Plicora PLICORA_SHARED {
@@ -100,7 +100,8 @@ bool readQuoted(const QString& line, int& at, QString& text)
 Hive parse(const QByteArray& bytes)
 {
     Hive h;
-    QString text = TextCodec::decode(bytes);
+    // Line by line: a value added by hand in Windows-1252 leaves the UTF-8 of the others alone.
+    QString text = TextCodec::decodeLines(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     Key* current = nullptr;
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
@@ -176,11 +177,7 @@ QByteArray format(qint32 root, const Hive& h)
 
 bool save(qint32 root, const Hive& h)
 {
-    QSaveFile f(hiveFile(root));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = format(root, h);
-    if (f.write(bytes) != bytes.size()) return false;
-    return f.commit();
+    return FileWrite::replace(hiveFile(root), format(root, h)).ok();
 }
 
 void put(Hive& h, const QString& subKey, const QString& name, const Value& v)

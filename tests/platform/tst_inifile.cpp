@@ -1,7 +1,9 @@
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -29,6 +31,10 @@ class TstIniFile : public QObject
     void passwordFilesOwnersAlone();
     void namesNeverReadBack_data();
     void namesNeverReadBack();
+    void eachLineInItsOwnCodePage_data();
+    void eachLineInItsOwnCodePage();
+    void refusedSaveKeepsFileAndTellsCause_data();
+    void refusedSaveKeepsFileAndTellsCause();
 };
 
 void TstIniFile::bareNameLandsInWindowsFolder()
@@ -123,20 +129,20 @@ void TstIniFile::writeKeepsLayout_data()
     QTest::newRow("replace keeps key case of the call and other lines")
         << QByteArray("; note\n[S]\nKEY=old\nx=1\n") << "s"
         << "key"
-        << "new" << QByteArray("; note\r\n[S]\r\nkey=new\r\nx=1\r\n");
+        << "new" << QByteArray("; note\n[S]\nkey=new\nx=1\n");
     QTest::newRow("new key goes after the section's last key, before blank lines")
         << QByteArray("[S]\na=1\n\n[T]\nb=2\n") << "S"
         << "c"
-        << "3" << QByteArray("[S]\r\na=1\r\nc=3\r\n\r\n[T]\r\nb=2\r\n");
+        << "3" << QByteArray("[S]\na=1\nc=3\n\n[T]\nb=2\n");
     QTest::newRow("new section appended") << QByteArray("[S]\na=1\n") << "T"
                                           << "b"
-                                          << "2" << QByteArray("[S]\r\na=1\r\n[T]\r\nb=2\r\n");
+                                          << "2" << QByteArray("[S]\na=1\n[T]\nb=2\n");
     QTest::newRow("empty value keeps the key") << QByteArray("[S]\na=1\n") << "S"
                                                << "a"
-                                               << "" << QByteArray("[S]\r\na=\r\n");
+                                               << "" << QByteArray("[S]\na=\n");
     QTest::newRow("unknown lines kept") << QByteArray("garbage line\n[S]\n???\na=1\n") << "S"
                                         << "a"
-                                        << "2" << QByteArray("garbage line\r\n[S]\r\n???\r\na=2\r\n");
+                                        << "2" << QByteArray("garbage line\n[S]\n???\na=2\n");
 }
 
 void TstIniFile::writeKeepsLayout()
@@ -166,10 +172,10 @@ void TstIniFile::sectionOperations()
     QCOMPARE(IniFile::readInt(f, QStringLiteral("S"), QStringLiteral("zz"), 9), 9);
 
     QVERIFY(IniFile::writeSection(f, QStringLiteral("S"), {QStringLiteral("n=5")}));
-    QCOMPARE(TestEnv::readFile(env.winDir() + f), QByteArray("[S]\r\nn=5\r\n[T]\r\nx=1\r\n"));
+    QCOMPARE(TestEnv::readFile(env.winDir() + f), QByteArray("[S]\nn=5\n[T]\nx=1\n"));
     QVERIFY(IniFile::removeKey(f, QStringLiteral("T"), QStringLiteral("X")));
     QVERIFY(IniFile::removeSection(f, QStringLiteral("s")));
-    QCOMPARE(TestEnv::readFile(env.winDir() + f), QByteArray("[T]\r\n"));
+    QCOMPARE(TestEnv::readFile(env.winDir() + f), QByteArray("[T]\n"));
     QCOMPARE(IniFile::sections(f), QStringList({QStringLiteral("T")}));
 }
 
@@ -196,7 +202,10 @@ void TstIniFile::unwritableFolderKeepsOldFile()
     const QString path = env.writeFile(dir + QStringLiteral("T.INI"), "[S]\r\na=1\r\n");
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     if (QFileInfo(dir).isWritable()) QSKIP("running with rights that ignore folder permissions");
+    IniFile::Watch watch;
     QVERIFY(!IniFile::write(path, QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("2")));
+    QCOMPARE(watch.failures(), QStringList({QStringLiteral("File : ") + path,
+                                            QStringLiteral("[S] a : cartella non scrivibile")}));
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(IniFile::read(path, QStringLiteral("S"), QStringLiteral("a")), QStringLiteral("1"));
 }
@@ -423,6 +432,135 @@ void TstIniFile::namesNeverReadBack()
     QCOMPARE(IniFile::read(file, QStringLiteral("mailxml"), QStringLiteral("INDIR")), QStringLiteral("b@c.it"));
 }
 
+// A file written in UTF-8 with one line typed in Windows-1252 (a comment added in an old
+// editor): each line is read in its own code page, and a write puts back every line it does
+// not change as it was, bytes and line end.
+void TstIniFile::eachLineInItsOwnCodePage_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("other"); // another key, read before and after the write
+    QTest::addColumn<QString>("otherValue");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("all UTF-8") << QByteArray("[Param]\r\nPth_Zip=/srv/zip\xC3\xA8/\r\nDesc=caff\xC3\xA8\r\n")
+                               << "Desc"
+                               << "t\u00E8"
+                               << "Pth_Zip"
+                               << "/srv/zip\u00E8/"
+                               << QByteArray("[Param]\r\nPth_Zip=/srv/zip\xC3\xA8/\r\nDesc=t\xC3\xA8\r\n");
+    QTest::newRow("all Windows-1252: the changed line alone is UTF-8")
+        << QByteArray("[Param]\r\n; perch\xE9\r\nPth_Zip=/srv/zip\xE8/\r\nDesc=caff\xE8\r\n") << "Desc"
+        << "t\u00E8"
+        << "Pth_Zip"
+        << "/srv/zip\u00E8/"
+        << QByteArray("[Param]\r\n; perch\xE9\r\nPth_Zip=/srv/zip\xE8/\r\nDesc=t\xC3\xA8\r\n");
+    QTest::newRow("UTF-8 with a Windows-1252 comment")
+        << QByteArray("[Param]\r\n; aggiunto a mano: perch\xE9\r\nPth_Zip=/srv/zip\xC3\xA8/\r\n") << "Mode"
+        << "CDO"
+        << "Pth_Zip"
+        << "/srv/zip\u00E8/"
+        << QByteArray("[Param]\r\n; aggiunto a mano: perch\xE9\r\nPth_Zip=/srv/zip\xC3\xA8/\r\nMode=CDO\r\n");
+    QTest::newRow("UTF-8 with a Windows-1252 value, that value rewritten")
+        << QByteArray("[Param]\r\nPth_Zip=/srv/zip\xC3\xA8/\r\nDesc=caff\xE8\r\n") << "Desc"
+        << "caff\u00E8 2"
+        << "Pth_Zip"
+        << "/srv/zip\u00E8/" << QByteArray("[Param]\r\nPth_Zip=/srv/zip\xC3\xA8/\r\nDesc=caff\xC3\xA8 2\r\n");
+    QTest::newRow("byte-order mark kept")
+        << QByteArray("\xEF\xBB\xBF[Param]\r\nPth_Zip=/srv/zip\xC3\xA8/\r\n") << "Mode"
+        << "CDO"
+        << "Pth_Zip"
+        << "/srv/zip\u00E8/"
+        << QByteArray("\xEF\xBB\xBF[Param]\r\nPth_Zip=/srv/zip\xC3\xA8/\r\nMode=CDO\r\n");
+    QTest::newRow("LF line ends kept, a new line takes them")
+        << QByteArray("[Param]\nA=1\nDesc=caff\xE8\n") << "Mode"
+        << "CDO"
+        << "Desc"
+        << "caff\u00E8" << QByteArray("[Param]\nA=1\nDesc=caff\xE8\nMode=CDO\n");
+    QTest::newRow("mixed line ends each kept") << QByteArray("[Param]\nA=1\r\nB=2\nC=3\r\n") << "B"
+                                               << "4"
+                                               << "C"
+                                               << "3" << QByteArray("[Param]\nA=1\r\nB=4\nC=3\r\n");
+    QTest::newRow("last line without a line end")
+        << QByteArray("[Param]\r\nA=caff\xE8") << "B"
+        << "2"
+        << "A"
+        << "caff\u00E8" << QByteArray("[Param]\r\nA=caff\xE8\r\nB=2\r\n");
+}
+
+void TstIniFile::eachLineInItsOwnCodePage()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, other);
+    QFETCH(QString, otherValue);
+    QFETCH(QByteArray, after);
+    TestEnv env;
+    const QString file = QStringLiteral("QOR_PLCR.INI");
+    const QString path = env.writeFile(env.winDir() + file, before);
+    const QString s = QStringLiteral("Param");
+    QCOMPARE(IniFile::read(file, s, other), otherValue);
+    QVERIFY(IniFile::write(file, s, key, value));
+    QCOMPARE(TestEnv::readFile(path), after);
+    QCOMPARE(IniFile::read(file, s, other), otherValue);
+    QCOMPARE(IniFile::read(file, s, key), value);
+    // Writing the same values again changes nothing.
+    QVERIFY(IniFile::write(file, s, key, value));
+    QVERIFY(IniFile::write(file, s, other, otherValue));
+    QCOMPARE(TestEnv::readFile(path), after);
+}
+
+// A save the system refuses leaves the settings file byte for byte, answers false, and tells
+// the user the cause the system gave. The settings folder is a small disk of the test's own.
+void TstIniFile::refusedSaveKeepsFileAndTellsCause_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("why");
+    // The lock file takes the last block; the new content finds none.
+    QTest::newRow("disk with one block left") << "last block"
+                                              << "disco pieno";
+    QTest::newRow("disk full") << "full"
+                               << "disco pieno";
+    QTest::newRow("read-only disk") << "read-only"
+                                    << "cartella non scrivibile";
+    QTest::newRow("immutable file") << "immutable"
+                                    << "file non scrivibile";
+}
+
+void TstIniFile::refusedSaveKeepsFileAndTellsCause()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, why);
+    TestEnv env;
+    SmallDisk disk(env.winDir());
+    if (!disk.mounted()) QSKIP("no file system can be mounted here");
+    const QByteArray before = "[ParamXML]\r\nPth_1=/srv/fatture/\r\nPth_Zip=/srv/zip\xC3\xA8/\r\n"
+                              "[MailXML]\r\nIndir=studio@esempio.it\r\n";
+    const QString file = QStringLiteral("QOR_PLCR.INI");
+    const QString path = env.writeFile(env.winDir() + file, before);
+    if (how == QLatin1String("last block")) QVERIFY(disk.fill(1));
+    if (how == QLatin1String("full")) QVERIFY(disk.fill(0));
+    if (how == QLatin1String("read-only")) QVERIFY(disk.readOnly());
+    if (how == QLatin1String("immutable") && !SmallDisk::immutable(path, true))
+        QSKIP("this file system keeps no immutable files");
+    // A value longer than a block, as a window's whole settings are.
+    const QString value = QString(5000, QLatin1Char('x'));
+    {
+        IniFile::Watch watch;
+        QVERIFY(!IniFile::write(file, QStringLiteral("ParamXML"), QStringLiteral("Pth_1"), value));
+        QVERIFY(!IniFile::writeSection(file, QStringLiteral("MailXML"), {QStringLiteral("Indir=") + value}));
+        QCOMPARE(watch.take(),
+                 QStringList({QStringLiteral("File : ") + path, QStringLiteral("[ParamXML] Pth_1 : ") + why,
+                              QStringLiteral("[MailXML] : ") + why}));
+    }
+    QCOMPARE(TestEnv::readFile(path), before);
+    if (how == QLatin1String("immutable")) SmallDisk::immutable(path, false);
+    // Nothing left behind beside it.
+    QCOMPARE(QDir(env.winDir()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList({file}));
+}
+
 int main(int argc, char** argv)
 {
     // Writer mode for the concurrency test.
@@ -435,6 +573,7 @@ int main(int argc, char** argv)
                 return 1;
         return 0;
     }
+    SmallDisk::prepare();
     QCoreApplication app(argc, argv);
     TstIniFile t;
     return QTest::qExec(&t, argc, argv);

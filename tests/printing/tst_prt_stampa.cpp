@@ -5,11 +5,14 @@
 #include "printing/PRT_InitPrinter.h"
 #include "printing/PRT_Stampa.h"
 #include "support/PdfProbe.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <optional>
 
 namespace
 {
@@ -404,6 +407,12 @@ class TstPrtStampa : public QObject
             << QStringLiteral(
                    "IMPOSSIBILE AVVIARE LA STAMPA !!\r\nUfficio : file di stampa non creato in %TMP%") +
                    tail;
+        // The PDF engine's writes fail unseen: the file cut short is never handed to the printer.
+        QTest::newRow("spool disk full")
+            << "fulltmp" << int(PrtRun::Outcome::NotStarted)
+            << QStringLiteral(
+                   "IMPOSSIBILE AVVIARE LA STAMPA !!\r\nUfficio : file di stampa non creato in %TMP%") +
+                   tail;
         QTest::newRow("refused") << "refuse" << int(PrtRun::Outcome::Refused)
                                  << QStringLiteral(
                                         "STAMPA RIFIUTATA DALLA STAMPANTE !!\r\nUfficio : coda ferma") +
@@ -420,7 +429,13 @@ class TstPrtStampa : public QObject
         const QString missing = rig.env.work() + QStringLiteral("manca");
         if (kind == QLatin1String("notmp")) qputenv("TMPDIR", missing.toUtf8());
         if (kind == QLatin1String("refuse")) rig.cat->refuseJobs = QStringLiteral("coda ferma");
-        text.replace(QStringLiteral("%TMP%"), missing);
+        std::optional<SmallDisk> disk;
+        if (kind == QLatin1String("fulltmp")) {
+            disk.emplace(rig.tmp);
+            if (!disk->mounted()) QSKIP("no file system can be mounted here");
+            QVERIFY(disk->fill(1));
+        }
+        text.replace(QStringLiteral("%TMP%"), kind == QLatin1String("fulltmp") ? rig.tmp : missing);
         QList<PrtRun::Job> jobs;
         QString failure;
         {
@@ -537,6 +552,9 @@ class TstPrtStampa : public QObject
         QVERIFY(!s.error.isEmpty());
     }
 };
+
+// Before any thread starts: the full spool disk is a small disk of the test's own.
+[[maybe_unused]] static const bool diskReady = SmallDisk::prepare();
 
 QTEST_MAIN(TstPrtStampa)
 #include "tst_prt_stampa.moc"

@@ -1,0 +1,47 @@
+#pragma once
+#include "platform/Shared.h"
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+namespace Plicora PLICORA_SHARED
+{
+
+// Replacing a file in one step: the new content goes to a temporary file beside it, which takes
+// the file's name only once every byte is on the disk. Any failure on the way (a full disk, a
+// folder that takes no new file, a file that may not be replaced) leaves the old file as it was,
+// byte for byte, and is answered as a failure with its cause.
+namespace FileWrite
+{
+
+enum class Fault {
+    None,
+    FolderNotWritable, // no new file can be made in the folder
+    DiskFull,          // no room (or no quota) left for the content
+    FileNotWritable,   // the file itself may not be replaced (read-only, immutable)
+    Other,
+};
+
+struct Outcome {
+    Fault fault = Fault::None;
+    int code = 0;   // the system's error number, 0 when none is known
+    QString system; // the system's own words for it
+    bool ok() const { return fault == Fault::None; }
+    // The cause in the words shown to the user: "disco pieno", "cartella non scrivibile", ...
+    QString why() const;
+};
+
+// Writes bytes as the whole new content of path. permissions, when given, are set on the new
+// file before any byte is written to it (a file holding a password is never readable by others,
+// not even for a moment); otherwise an existing file's permissions are kept.
+Outcome replace(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions = {});
+
+// The cause of a failed attempt to make a file (a lock, a temporary file) in folder, from the
+// system's error number: a full disk, a folder that takes no new file, or the system's words.
+Outcome folderFault(const QString& folder, int code);
+
+} // namespace FileWrite
+
+} // namespace PLICORA_SHARED
+
+namespace FileWrite = Plicora::FileWrite;

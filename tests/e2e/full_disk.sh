@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Closing the main window while the settings folder's disk has one block left: the new
+# settings do not fit, so the user is told the settings were not saved and why ("disco
+# pieno"), the window stays open on "No", and QOR_PLCR.INI is the same byte for byte. Once
+# there is room again, closing saves them. The settings folder is a small disk (tmpfs) of the
+# test's own, in a mount namespace of its own; where mounting is refused the test is skipped.
+set -uo pipefail
+program=${1:?path of the Plicora executable}
+if [ -z "${FULL_DISK_NS:-}" ]; then
+  unshare --mount --propagation private true 2>/dev/null || { echo "SKIP: no mount namespace here"; exit 0; }
+  FULL_DISK_NS=1 exec unshare --mount --propagation private bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+start_display
+start_a11y
+if ! mount -t tmpfs -o size=1m tmpfs "$work/win"; then
+  echo "SKIP: no file system can be mounted here"
+  exit 0
+fi
+cleanup_disk() { umount -l "$work/win" 2>/dev/null; cleanup; }
+trap cleanup_disk EXIT
+
+folder="$work/fatture/" zipdir="$work/zip/"
+mkdir -p "$folder" "$zipdir"
+configured_user "$folder" "$zipdir"
+ini="$work/win/QOR_PLCR.INI"
+here=$(dirname "$0")
+texts() {
+  local bus
+  bus=$(HOME="$work/home" gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.a11y.Bus.GetAddress 2>/dev/null | sed -n "s/^('\(.*\)',)$/\1/p")
+  python3 "$here/texts_shown.py" "$bus"
+}
+# fill_disk <blocks>: a file of the test's own takes every block of the disk but that many.
+fill_disk() {
+  rm -f "$work/win/.filler"
+  dd if=/dev/zero of="$work/win/.filler" bs=4096 2>/dev/null
+  local size
+  size=$(stat -c %s "$work/win/.filler")
+  truncate -s $((size / 4096 * 4096 - $1 * 4096)) "$work/win/.filler"
+}
+
+start_app
+run_until_main " _MAIN_ M_MV.Main"
+main=$(main_window)
+
+echo "closing the main window with one block left on the settings disk"
+fill_disk 1
+cp "$ini" "$work/ini.keep"
+keys_to "$main" alt+F4
+box=$(new_window 15 "$main_title" "$main") || fail "no message after a close whose settings did not fit"
+told=""
+for _ in $(seq 50); do
+  told=$(texts | grep 'Impostazioni NON salvate') && break
+  sleep 0.2
+done
+[ -n "$told" ] || fail "the message does not tell the settings were not saved: $(texts)"
+case "$told" in
+  *"QOR_PLCR.INI|"*"disco pieno"*) ;;
+  *) fail "the message does not tell the disk is full: $told" ;;
+esac
+answer "$box" Return # "No": the window stays open
+sleep 0.5
+ended && fail "the program ended on 'No'"
+cmp -s "$ini" "$work/ini.keep" || fail "QOR_PLCR.INI changed: $(od -c "$ini" | head -5)"
+
+echo "closing again once there is room"
+rm -f "$work/win/.filler"
+keys_to "$main" alt+F4
+wait_exit 20
+[ "$exit_code" = 0 ] || fail "the program ended with $exit_code"
+grep -q '^Sended=' "$ini" || fail "the settings were not saved once there was room: $(cat "$ini")"
+echo "PASS"
