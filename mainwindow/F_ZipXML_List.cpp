@@ -254,7 +254,11 @@ void F_ZipXML::Cmd_ListNew_Click()
 
         // "*.XML" as a Windows file system matches it: without regard to case.
         QStringList names, badNames;
-        if (!folder.isEmpty()) names = MDB_XmlFiles(folder, &badNames);
+        QString listError;
+        if (!folder.isEmpty()) names = MDB_XmlFiles(folder, &badNames, &listError);
+        if (!listError.isEmpty())
+            logLine(QStringLiteral("   *** Cartella non leggibile : ") + folder + QStringLiteral(" (") +
+                    listError + QStringLiteral(")"));
 
         // No transaction spans the run: each new row is stored on its own before its pause,
         // so the archive is never held locked while the run waits or reads the next files
@@ -507,7 +511,11 @@ void F_ZipXML::Cmd_ListNew_Click()
         giveBack();
         QString done = QStringLiteral("Completata lettura Cartella");
         // A folder that is not there (a share not mounted) would read as one without invoices.
-        if (!folder.isEmpty() && !QFileInfo(folder).isDir()) done = QStringLiteral("Cartella non trovata : ") + folder;
+        if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+            done = QStringLiteral("Cartella non trovata : ") + folder;
+        else if (!listError.isEmpty()) // nor would one that cannot be read, or only in part
+            done = QStringLiteral("Cartella non leggibile : ") + folder + QStringLiteral(" (") + listError +
+                   QStringLiteral(")");
         if (added > 0)
             done +=
                 QStringLiteral(" - Aggiunti ") + QString::number(added) + QStringLiteral(" Files all'MDB.");

@@ -12,6 +12,7 @@
 #include "qor/Cl_QOR.h"
 #include "startup/M_MV_Main.h"
 #include "support/ListFixture.h"
+#include "support/PermissionsBind.h"
 #include "support/RecordingLauncher.h"
 #include "support/TestEnv.h"
 
@@ -104,6 +105,7 @@ class TestListNew : public QObject
     void inclusion_data();
     void inclusion();
     void folderNotInBaseAnsweredNo();
+    void missingFolder_data();
     void missingFolder();
     void xmlNamesAnyCase();
     void namesOfThisSystem();
@@ -238,16 +240,45 @@ void TestListNew::folderNotInBaseAnsweredNo()
     QCOMPARE(ado::OpenConnectionCount(Pth_DirTmpMDB), 1); // only the test's own
 }
 
+void TestListNew::missingFolder_data()
+{
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("not there") << false << QStringLiteral("Cartella non trovata : %1");
+    QTest::newRow("not readable") << true << QStringLiteral("Cartella non leggibile : %1 (accesso negato)");
+}
+
+// A folder that is not there (a share not mounted) or that may not be read is not a folder
+// without invoices: the status line says so.
 void TestListNew::missingFolder()
 {
+    QFETCH(bool, unreadable);
+    QFETCH(QString, told);
     Fixture fx;
-    QDir(fx.folder).removeRecursively();
+    std::optional<PermissionsBind> perms;
+    if (unreadable) {
+        fx.write(QStringLiteral("a.xml"), Doc{QStringLiteral("1")});
+        QFile::setPermissions(fx.folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        perms.emplace();
+        if (!perms->active() || !PermissionsBind::listingRefused(fx.folder)) {
+            perms.reset();
+            QFile::setPermissions(fx.folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QSKIP("folder permissions cannot be made to count here");
+        }
+    } else {
+        QDir(fx.folder).removeRecursively();
+    }
     F_ZipXML& w = fx.open();
     w.Cmd_ListNew_Click();
+    const QString status = w.status();
+    perms.reset();
+    if (unreadable)
+        QFile::setPermissions(fx.folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(w.Lst_XMLRows->ListCount(), 0);
     QCOMPARE(w.Lst_XML->toolTip(), QStringLiteral("0 Files."));
-    // A folder that is not there (a share not mounted) is not a folder without invoices.
-    QCOMPARE(w.status(), QStringLiteral("Cartella non trovata : ") + fx.folder);
+    QCOMPARE(status, told.arg(fx.folder));
     QCOMPARE(w.N_LongestRow, -1);
 }
 
