@@ -6,10 +6,10 @@
 #include "controls/Ordalis.h"
 
 #include "support/TestEnv.h"
+#include "support/XdoKeys.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTest>
 
 #include <memory>
@@ -29,14 +29,7 @@ void typeThenLeave(QWidget& window, QWidget* field, QLineEdit* other, const QStr
     QVERIFY(QTest::qWaitForWindowActive(&window));
     field->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(field->focusProxy()->hasFocus());
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + keys +
-                      QStringList{QStringLiteral("Tab")});
-    QVERIFY(xdotool.waitForStarted());
-    // The keys come back through the event loop while xdotool sends them.
-    QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, 10000);
-    QCOMPARE(xdotool.exitCode(), 0);
+    xdoKeysThenTab(keys);
     QTRY_VERIFY(other->hasFocus());
 }
 

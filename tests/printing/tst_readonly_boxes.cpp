@@ -7,7 +7,7 @@
 #include "printing/FormPRT.h"
 #include "printing/PRT_Globals.h"
 #include "printing/PRT_InitPrinter.h"
-#include "support/PrinterRig.h"
+#include "ReadOnlyRig.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -19,35 +19,8 @@
 namespace
 {
 
-const QString Prt = QStringLiteral("QOR_PRT.INI");
-const QString Plcr = QStringLiteral("QOR_PLCR.INI");
-const QString PrinterSection = QStringLiteral("Ufficio,LPT1:");
-
-QByteArray printerSection(const QByteArray& name, const QByteArray& first = QByteArray())
-{
-    return "[" + name + "]\r\n" + first +
-           "Lunghezza=66\r\nLarghezza=80\r\nLandscape=1\r\nColore=1\r\nTop=2\r\nBottom=2\r\n"
-           "FontNorm=Courier New\r\nFontNSiz=12\r\nFontComp=Courier New\r\nFontCSiz=7\r\n"
-           "FontSComp=Courier New\r\nFontSCSiz=6\r\n";
-}
-
-struct Rig : PrinterRig {
-    Rig()
-    {
-        env.writeFile(env.winDir() + Prt, "[System]\r\nPrinter=Ufficio,HP LaserJet,LPT1:\r\n" +
-                                              printerSection("Default", "Printer=Ufficio,LPT1:\r\n") +
-                                              printerSection("Ufficio,LPT1:"));
-        env.writeFile(env.winDir() + Plcr, "[Stampe su Disco]\r\nEstensione=TXT\r\n");
-        PRT_InitPrinter(PrinterSection);
-    }
-    ~Rig()
-    {
-        FormPRT::unloadInstance();
-        FPP_::unloadInstance();
-        F_DbP::unloadInstance();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-};
+using namespace ReadOnlyRigData;
+using Rig = ReadOnlyRig;
 
 VbForm& openWindow(const QString& window)
 {

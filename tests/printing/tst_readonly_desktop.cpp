@@ -7,44 +7,20 @@
 #include "printing/FPP_.h"
 #include "printing/FormPRT.h"
 #include "printing/PRT_InitPrinter.h"
-#include "support/PrinterRig.h"
+#include "ReadOnlyRig.h"
+#include "support/XdoKeys.h"
 #include "support/TestEnv.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
 namespace
 {
 
-const QString Prt = QStringLiteral("QOR_PRT.INI");
-const QString PrinterSection = QStringLiteral("Ufficio,LPT1:");
-
-QByteArray printerSection(const QByteArray& name, const QByteArray& first = QByteArray())
-{
-    return "[" + name + "]\r\n" + first +
-           "Lunghezza=66\r\nLarghezza=80\r\nLandscape=0\r\nColore=1\r\nTop=2\r\nBottom=2\r\n"
-           "FontNorm=Courier New\r\nFontNSiz=12\r\nFontComp=Courier New\r\nFontCSiz=7\r\n"
-           "FontSComp=Courier New\r\nFontSCSiz=6\r\n";
-}
-
-struct Rig : PrinterRig {
-    Rig()
-    {
-        env.writeFile(env.winDir() + Prt, "[System]\r\nPrinter=Ufficio,HP LaserJet,LPT1:\r\n" +
-                                              printerSection("Default", "Printer=Ufficio,LPT1:\r\n") +
-                                              printerSection("Ufficio,LPT1:"));
-        PRT_InitPrinter(PrinterSection);
-    }
-    ~Rig()
-    {
-        FormPRT::unloadInstance();
-        FPP_::unloadInstance();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-};
+using namespace ReadOnlyRigData;
+using Rig = ReadOnlyRig;
 
 // The user reaches the box with Tab (its whole text selected), types the keys (as xdotool
 // names them) and leaves it with Tab.
@@ -55,14 +31,7 @@ void typeThenLeave(QWidget& window, QLineEdit* box, const QStringList& keys)
     box->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(box->hasFocus());
     QVERIFY(box->hasSelectedText() || box->text().isEmpty());
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + keys +
-                      QStringList{QStringLiteral("Tab")});
-    QVERIFY(xdotool.waitForStarted());
-    // The keys come back through the event loop while xdotool sends them.
-    QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, 10000);
-    QCOMPARE(xdotool.exitCode(), 0);
+    xdoKeysThenTab(keys);
     QTRY_VERIFY(!box->hasFocus());
 }
 
