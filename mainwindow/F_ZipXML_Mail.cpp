@@ -1,9 +1,10 @@
 // Mail sending: the desktop mail client (xdg-email) or straight to an SMTP server.
 #include "F_ZipXML.h"
 
-#include "foundation/StartSettings.h"
+#include "archive/M_XML.h"
 #include "foundation/M_MV.h"
 #include "foundation/Proc_Qor.h"
+#include "foundation/StartSettings.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
@@ -178,9 +179,10 @@ bool F_ZipXML::SendEMail_Client(QString strSender, QString strRecipient, QString
             args << QStringLiteral("--bcc") << a;
         label = QStringLiteral("ATTACH");
         for (const QString& path : colAttachments) {
-            // A mail that should carry the archive never goes without it.
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly))
+            // A mail that should carry the archive never goes without it; a named pipe or a
+            // folder under its name is no archive (a plain open of a pipe would wait).
+            QFile f;
+            if (!XML_OpenRegular(path, f))
                 throw MailError{53, QStringLiteral("Allegato non trovato o non leggibile : ") + path};
             args << QStringLiteral("--attach") << path;
         }

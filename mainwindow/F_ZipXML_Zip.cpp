@@ -22,6 +22,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -96,9 +98,38 @@ QString errorLine(const QByteArray& output)
 
 bool isZipFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    // A named pipe under the name would keep a plain open waiting for a writer.
+    QFile f;
+    if (!XML_OpenRegular(path, f)) return false;
     return f.read(2) == "PK";
+}
+
+// The file a path names now: device, inode, length and time of last change, after links.
+struct FileStamp {
+    bool ok = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    bool operator==(const FileStamp& o) const
+    {
+        return ok && o.ok && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+FileStamp fileStamp(const QString& path)
+{
+    FileStamp s;
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+    s.ok = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtime = st.st_mtim;
+    return s;
 }
 
 // A counted row, taken once: what is packed, listed and stamped comes from here.
@@ -393,6 +424,8 @@ void F_ZipXML::Cmd_ZipSel_Click()
 
     bool mailFlag = false;
     bool mailSent = false;
+    // The archive made here, as it lies under its name: the mail takes only this one.
+    const FileStamp made = packed ? fileStamp(zipPath) : FileStamp{};
     if (packed) {
         setStatus(QStringLiteral("TERMINE Creazione File ZIP con XML selezionati !!"));
         Beep();
@@ -467,7 +500,14 @@ void F_ZipXML::Cmd_ZipSel_Click()
         }
 
         if (!zipName.isEmpty() && mailFlag && doMail) {
-            if (QFileInfo::exists(zipPath)) {
+            // The questions and the viewer left time to remove or replace the archive: another
+            // file under its name (a pipe would keep the mail client waiting) never goes.
+            if (QFileInfo::exists(zipPath) && !(fileStamp(zipPath) == made)) {
+                logLine(QStringLiteral("---XML-ZIP CAMBIATO PRIMA DELLA MAIL : ") + zipPath);
+                MsgBox(QStringLiteral("IL FILE ZIP E' CAMBIATO DOPO LA CREAZIONE !!") + kCrLf + zipPath, stop,
+                       title);
+                Beep();
+            } else if (QFileInfo::exists(zipPath)) {
                 setStatus(QStringLiteral("Invio Mail  File ZIP in corso ... (") + zipPath +
                           QStringLiteral(")"));
                 QCoreApplication::processEvents();

@@ -109,6 +109,8 @@ class TestZipSelChanged : public QObject
     void marksTheListedFilesRow();
     void openersRefusePipesAndFolders_data();
     void openersRefusePipesAndFolders();
+    void zipChangedBeforeMail_data();
+    void zipChangedBeforeMail();
 };
 
 // Three listed invoices, all selected, a definitive ZIP asked for; the second in list order
@@ -403,6 +405,105 @@ void TestZipSelChanged::openersRefusePipesAndFolders()
     QVERIFY(fx.env.dialogs().allAnswered());
     QVERIFY(fx.env.dialogs().beeps > beeps);
     QVERIFY(fx.env.launcher().starts.isEmpty());
+}
+
+// A definitive ZIP to be mailed through the desktop mail client; while "Definitiva ?" is
+// up the ZIP just made is removed, replaced by a pipe, a folder or another ZIP under its
+// name. Only the archive that was made goes with the mail: any other is never handed to
+// the client and the clerk is told. "pipe before" puts a pipe under the ZIP's name before
+// the run: the check for an earlier archive there must not wait on it.
+void TestZipSelChanged::zipChangedBeforeMail_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("told"); // after "Definitiva ?", before "Mail NON Inviata !!"
+    const QString changed = QStringLiteral("IL FILE ZIP E' CAMBIATO DOPO LA CREAZIONE !!\r\n<zip>");
+    QTest::newRow("unchanged") << QString() << QString();
+    QTest::newRow("removed") << QStringLiteral("removed") << QStringLiteral(" File INESISTENTE !!\r\n<zip>");
+    QTest::newRow("replaced by a named pipe") << QStringLiteral("pipe") << changed;
+    QTest::newRow("replaced by a folder") << QStringLiteral("folder") << changed;
+    QTest::newRow("replaced by another ZIP") << QStringLiteral("other zip") << changed;
+    QTest::newRow("rewritten in place, same length") << QStringLiteral("rewritten") << changed;
+    QTest::newRow("a named pipe under the ZIP's name before the run")
+        << QStringLiteral("pipe before") << QStringLiteral("IL FILE ESISTE E NON E' UNO ZIP !!\r\n<zip>");
+}
+
+void TestZipSelChanged::zipChangedBeforeMail()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, told);
+    Fixture fx;
+    fx.archive(true);
+    const QString name = QStringLiteral("IT01234567890_00001.xml");
+    fx.write(name, Doc{QStringLiteral("1")}, day(2024, 1, 10));
+    IniFile::write(kIni, QStringLiteral("MailXML"), QStringLiteral("Mode"), QStringLiteral("MAPI"));
+    IniFile::write(kIni, QStringLiteral("MailXML"), QStringLiteral("Indir"), QStringLiteral("studio@x.it"));
+    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
+    QDir().mkpath(zipDir);
+    const QString zip = zipDir + QStringLiteral("20240110_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
+    told.replace(QStringLiteral("<zip>"), zip);
+    // xdg-email stands in as a program that ends with 0 and reads nothing.
+    fx.env.launcher().onRun = [](const QString& program, const QStringList& args, const QString& dir) {
+        if (QFileInfo(program).fileName() == QLatin1String("7z"))
+            return RecordingLauncher::runForReal(program, args, dir);
+        return Launcher::Result{true, 0, {}, {}};
+    };
+    if (change == QStringLiteral("pipe before")) QVERIFY(makePipe(zip));
+    PipeWatchdog watchdog(zip);
+    ScriptedDialogs& d = fx.env.dialogs();
+    d.acceptOkBoxes = true;
+    d.onMsgBox = [&] {
+        if (d.calls.last().text != QStringLiteral("Definitiva ?") || change.isEmpty()) return;
+        if (change == QStringLiteral("rewritten")) {
+            QFile f(zip);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(f.size() - 1));
+            QVERIFY(f.write("\x01") == 1);
+            return;
+        }
+        QVERIFY(QFile::remove(zip));
+        if (change == QStringLiteral("pipe"))
+            QVERIFY(makePipe(zip));
+        else if (change == QStringLiteral("folder"))
+            QVERIFY(QDir().mkpath(zip));
+        else if (change == QStringLiteral("other zip"))
+            fx.env.writeFile(zip, "PK\x03\x04 un altro archivio");
+    };
+
+    F_ZipXML& w = fx.open();
+    w.Cmd_ListNew_Click();
+    QCOMPARE(w.Lst_XMLRows->ListCount(), 1);
+    w.Lst_XMLRows->selectAll(true);
+    w.Txt_DirZIP.setText(zipDir);
+    w.Txt_Rif.setText(QStringLiteral("RIF"));
+    w.Chk_DoMail.setValue(1);
+    d.answer(vb::Yes);
+    if (change != QStringLiteral("pipe before")) d.answer(vb::Yes); // "Definitiva ?"
+    w.Cmd_ZipSel_Click();
+    d.onMsgBox = nullptr;
+
+    QVERIFY2(!watchdog.fired(), "the run waited on the pipe");
+    QVERIFY(d.allAnswered());
+    int clients = 0;
+    for (const RecordingLauncher::Start& s : fx.env.launcher().starts)
+        if (QFileInfo(s.program).fileName() == QLatin1String("xdg-email")) ++clients;
+    const QStringList messages = d.messages();
+    if (told.isEmpty()) {
+        QCOMPARE(clients, 1);
+        QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail Inviata."));
+        return;
+    }
+    QCOMPARE(clients, 0);
+    QVERIFY2(messages.contains(told), qPrintable(messages.join(u'|')));
+    if (change == QStringLiteral("pipe before")) { // stopped before anything was packed
+        QCOMPARE(messages.last(), told);
+        QVERIFY(!datSend(fx.cn, name).isValid());
+        QVERIFY(QFileInfo(zip).isFile() == false);
+        return;
+    }
+    QCOMPARE(messages.last(), QStringLiteral("Mail NON Inviata !!"));
+    QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail NON Inviata."));
+    // The send date stays: the archive made was the one marked.
+    QVERIFY(datSend(fx.cn, name).isValid());
 }
 
 QTEST_MAIN(TestZipSelChanged)
