@@ -9,6 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+// Whether a listed file is still what its row showed: a regular file (a link only to one)
+// of the listed length whose row built now is the listed one, its send date aside. "" when
+// it is, else why not, for the debug log; unreadable tells a read error in its own words.
+QString ZipXML_ChangedSinceListed(const QString& listedRow, int layout, const QString& path, qint64 length,
+                                  bool* unreadable);
+
 class QAction;
 class QComboBox;
 class QFrame;

@@ -7,6 +7,7 @@
 #include "archive/M_XML.h"
 #include "foundation/F_Fold.h"
 #include "foundation/StartSettings.h"
+#include "foundation/M_MV.h"
 #include "foundation/Proc_Qor.h"
 #include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
@@ -183,6 +184,26 @@ void F_ZipXML::Lst_XML_DblClick()
     }
     const QString viewer = Qor().ExtProgram(ext);
 
+    // The question left time to delete or replace the file. A file gone is refused quietly,
+    // as ever; only the attachment of the invoice the row shows is written and opened,
+    // never one of another under its name.
+    if (!QFileInfo::exists(path)) {
+        Beep();
+        return;
+    }
+    bool unreadable = false;
+    const QString why = ZipXML_ChangedSinceListed(Lst_XMLRows->List(index), layout, path,
+                                                  Lst_XMLRows->FileLength(index), &unreadable);
+    if (!why.isEmpty()) {
+        Qor().WriteLog(QStringLiteral("---ALLEGATO FILE CAMBIATO : ") + path + QStringLiteral(" : ") + why, 0,
+                       Pth_DebugLog, true);
+        MsgBox(unreadable ? why
+                          : QStringLiteral("Il file ") + path +
+                                QStringLiteral(" è cambiato dopo l'elenco: rileggere la cartella."),
+               vb::OKOnly | vb::Critical, Caption());
+        Beep();
+        return;
+    }
     // A pipe or a folder under the invoice's name is refused, never waited on.
     QFile in;
     if (!XML_OpenRegular(path, in)) {

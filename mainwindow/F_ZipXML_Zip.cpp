@@ -152,14 +152,16 @@ QString withoutSendDate(const QString& row, int layout, qsizetype builtSize)
     return row;
 }
 
+} // namespace
+
 // What the list showed of a file is what would be packed: a regular file (a link only to
 // one) of the length it was listed with, whose row built now is the listed one (the send
 // date aside), and, for a link, one that reads as an invoice. Between the list and the ZIP
 // the file may have become a folder (7z would pack the folder), a named pipe (7z would
 // wait on it without end) or another file under the same name. "" when it is still the
 // listed file, else why not, for the debug log; a read error in its own words.
-QString changedSinceListed(const QString& listedRow, int layout, const QString& path, qint64 length,
-                           bool* unreadable)
+QString ZipXML_ChangedSinceListed(const QString& listedRow, int layout, const QString& path, qint64 length,
+                                  bool* unreadable)
 {
     *unreadable = false;
     XML_Stru rec;
@@ -178,8 +180,6 @@ QString changedSinceListed(const QString& listedRow, int layout, const QString& 
         return QStringLiteral("contenuto cambiato");
     return {};
 }
-
-} // namespace
 
 Launcher::Result F_ZipXML::ShellAndWait(const QString& program, const QStringList& args, int, const QString&)
 {
@@ -342,7 +342,7 @@ void F_ZipXML::Cmd_ZipSel_Click()
     const int layout = Lst_XMLRows->Layout();
     const auto stillListed = [&](const Counted& c) {
         bool unreadable = false;
-        const QString why = changedSinceListed(c.row, layout, c.path, c.length, &unreadable);
+        const QString why = ZipXML_ChangedSinceListed(c.row, layout, c.path, c.length, &unreadable);
         if (why.isEmpty()) return true;
         logLine(QStringLiteral("---XML-ZIP CAMBIATO : ") + c.path + QStringLiteral(" : ") + why);
         MsgBox((unreadable ? why

@@ -111,6 +111,8 @@ class TestZipSelChanged : public QObject
     void openersRefusePipesAndFolders();
     void zipChangedBeforeMail_data();
     void zipChangedBeforeMail();
+    void attachmentOfTheListedFile_data();
+    void attachmentOfTheListedFile();
 };
 
 // Three listed invoices, all selected, a definitive ZIP asked for; the second in list order
@@ -504,6 +506,75 @@ void TestZipSelChanged::zipChangedBeforeMail()
     QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail NON Inviata."));
     // The send date stays: the archive made was the one marked.
     QVERIFY(datSend(fx.cn, name).isValid());
+}
+
+// A listed invoice with a text attachment; while "Confermi visualizzazione Allegato ?" is up
+// the file is deleted or replaced under its name by another invoice whose attachment says
+// something else (of the same length or not). Only the listed file's attachment is shown:
+// another one is never written or opened, and the clerk is told (a file gone only beeps).
+void TestZipSelChanged::attachmentOfTheListedFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("unchanged") << QString();
+    QTest::newRow("deleted") << QStringLiteral("deleted");
+    QTest::newRow("another invoice, same length") << QStringLiteral("same length");
+    QTest::newRow("another invoice, other length") << QStringLiteral("other length");
+}
+
+void TestZipSelChanged::attachmentOfTheListedFile()
+{
+    QFETCH(QString, change);
+    Fixture fx;
+    fx.archive(true);
+    const QString name = QStringLiteral("IT01234567890_00001.xml");
+    const auto withText = [](const QString& number, const QByteArray& text) {
+        Doc d{number};
+        d.attach = QStringLiteral("nota.txt");
+        QByteArray xml = invoiceXml(d);
+        xml.replace("</NomeAttachment>", "</NomeAttachment><Attachment>" + text.toBase64() + "</Attachment>");
+        return xml;
+    };
+    const QString path = fx.env.writeFile(fx.folder + name, withText(QStringLiteral("1"), "PRIMA NOTA 1"));
+    Fixture::setModified(path, day(2024, 1, 10));
+    F_ZipXML& w = fx.open();
+    w.Cmd_ListNew_Click();
+    QCOMPARE(w.Lst_XMLRows->ListCount(), 1);
+    ScriptedDialogs& d = fx.env.dialogs();
+    d.acceptOkBoxes = true;
+    d.onMsgBox = [&] {
+        if (!d.calls.last().text.startsWith(QStringLiteral("Confermi visualizzazione Allegato ?"))) return;
+        if (change == QStringLiteral("deleted")) {
+            QVERIFY(QFile::remove(path));
+        } else if (change == QStringLiteral("same length")) {
+            fx.env.writeFile(path, withText(QStringLiteral("2"), "ALTRA NOTA 2"));
+            Fixture::setModified(path, day(2024, 1, 10));
+        } else if (change == QStringLiteral("other length")) {
+            fx.env.writeFile(path, withText(QStringLiteral("20"), "UNA NOTA DI UN'ALTRA FATTURA"));
+            Fixture::setModified(path, day(2024, 1, 10));
+        }
+    };
+    QDir(G_DirApp).remove(QStringLiteral("_ALLEGATO.TXT"));
+    w.Lst_XMLRows->setListIndex(0);
+    d.answer(vb::Yes);
+    w.Lst_XML_DblClick();
+    d.onMsgBox = nullptr;
+
+    QVERIFY(d.allAnswered());
+    const QString out = G_DirApp + QStringLiteral("_ALLEGATO.TXT");
+    if (change.isEmpty()) {
+        QCOMPARE(TestEnv::readFile(out), QByteArray("PRIMA NOTA 1"));
+        return;
+    }
+    QVERIFY(!QFileInfo::exists(out));
+    QVERIFY(fx.env.launcher().starts.isEmpty());
+    QVERIFY(d.beeps > 0);
+    // A file gone is refused quietly, after the question alone.
+    const QStringList messages = d.messages();
+    if (change == QStringLiteral("deleted"))
+        QCOMPARE(messages.size(), 1);
+    else
+        QVERIFY2(messages.contains(QStringLiteral("Il file ") + path + kChanged),
+                 qPrintable(messages.join(u'|')));
 }
 
 QTEST_MAIN(TestZipSelChanged)
