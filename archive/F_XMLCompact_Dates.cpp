@@ -40,9 +40,10 @@ void logLine(const QString& text)
     Qor().WriteLog(text, 0, Pth_DebugLog, true);
 }
 
-// Why the file's date stamp cannot be had, "" when it can: the file is gone, or it lies
-// where the user may not look.
-QString stampMissing(const QString& path)
+// Why the file's date stamp cannot be had, "" when it can: the file is gone, it lies
+// where the user may not look, or another file of another length has taken its name (its
+// stamp is not this row's reception date; a row without a length cannot tell).
+QString stampMissing(const QString& path, const QVariant& length)
 {
     struct stat st {
     };
@@ -50,7 +51,10 @@ QString stampMissing(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? QStringLiteral("file non trovato")
                                                    : QStringLiteral("file non accessibile");
-    return S_ISREG(st.st_mode) ? QString() : QStringLiteral("file non trovato");
+    if (!S_ISREG(st.st_mode)) return QStringLiteral("file non trovato");
+    if (!ado::IsNull(length) && qint64(st.st_size) != qint64(length.toDouble()))
+        return QStringLiteral("file cambiato (lunghezza diversa)");
+    return QString();
 }
 
 // The end text's line for the rows a date repair left as they were; "" when none.
@@ -94,7 +98,7 @@ void F_XMLCompact::Check_DatRicMDB()
             const QString path = rs["des_file"].toString();
             setStatus(path);
             QCoreApplication::processEvents();
-            const QString why = stampMissing(path);
+            const QString why = stampMissing(path, rs["val_lunfile"].Value());
             if (why.isEmpty()) {
                 // The stamp as the refresh reads it: to the second.
                 QDateTime modified = QFileInfo(path).lastModified();

@@ -73,8 +73,10 @@ struct Fixture {
         const QString folder = !in.isEmpty() ? in : r.inB2 ? b2 : b;
         const QString name = QStringLiteral("IT01234567890_%1.xml").arg(paths.size() + 1, 5, 10, QChar('0'));
         const QString path = folder + name;
+        // The row records the file's own length; a file missing was of some length too.
+        const QByteArray bytes = invoiceXml(Doc(QString::number(paths.size() + 1)));
         if (!missing) {
-            env.writeFile(path, invoiceXml(Doc(QString::number(paths.size() + 1))));
+            env.writeFile(path, bytes);
             if (stamp.isValid()) {
                 QFile f(path);
                 QVERIFY(f.open(QIODevice::ReadWrite));
@@ -84,8 +86,8 @@ struct Fixture {
         const QString rec = QLatin1String(r.received), snt = QLatin1String(r.sent);
         cn.Execute(
             QStringLiteral("INSERT INTO FILES (cod_firma, des_file, des_fileonly, val_lunfile, dat_ric, "
-                           "dat_send, des_numdoc) VALUES (?, ?, ?, 100, ?, ?, ?)"),
-            {MDB_FolderKey(folder), path, name, rec.isEmpty() ? QVariant() : QVariant(at(rec)),
+                           "dat_send, des_numdoc) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {MDB_FolderKey(folder), path, name, double(bytes.size()), rec.isEmpty() ? QVariant() : QVariant(at(rec)),
              snt.isEmpty() ? QVariant() : QVariant(at(snt)), QString::number(paths.size() + 1)});
         paths << path;
     }
@@ -301,6 +303,7 @@ void TstXMLCompactDates::receptionDates_data()
     QTest::addColumn<bool>("withRows");
     QTest::addColumn<bool>("gone");       // one more row without a date, whose file is gone
     QTest::addColumn<bool>("outOfReach"); // two more, in a folder that may not be looked into
+    QTest::addColumn<bool>("replaced");   // one more, its file replaced by another of another length
     QTest::addColumn<int>("confirm");     // 0: not asked
     QTest::addColumn<bool>("repaired");
     QTest::addColumn<QStringList>("messages");
@@ -310,16 +313,22 @@ void TstXMLCompactDates::receptionDates_data()
     const QString done = QStringLiteral("Assegnazione Data Ricevomento Aggiornate !!");
     const QString left = QStringLiteral("lasciati senza data");
     QTest::newRow("right button repairs")
-        << 2 << true << false << false << int(vb::Yes) << true << QStringList{ask} << done;
+        << 2 << true << false << false << false << int(vb::Yes) << true << QStringList{ask} << done;
     QTest::newRow("a file gone: counted")
-        << 2 << true << true << false << int(vb::Yes) << true << QStringList{ask} << done + undone(1, left);
+        << 2 << true << true << false << false << int(vb::Yes) << true << QStringList{ask}
+        << done + undone(1, left);
     QTest::newRow("a file gone and two out of reach: counted")
-        << 2 << true << true << true << int(vb::Yes) << true << QStringList{ask} << done + undone(3, left);
-    QTest::newRow("declined") << 2 << true << true << false << int(vb::No) << false << QStringList{ask} << "";
+        << 2 << true << true << true << false << int(vb::Yes) << true << QStringList{ask}
+        << done + undone(3, left);
+    QTest::newRow("a file replaced by another of another length: counted, its row left")
+        << 2 << true << false << false << true << int(vb::Yes) << true << QStringList{ask}
+        << done + undone(1, left);
+    QTest::newRow("declined") << 2 << true << true << false << false << int(vb::No) << false << QStringList{ask}
+                              << "";
     QTest::newRow("left button does nothing")
-        << 1 << true << true << false << 0 << false << QStringList{} << "";
+        << 1 << true << true << false << false << 0 << false << QStringList{} << "";
     QTest::newRow("nothing to repair")
-        << 2 << false << false << false << int(vb::Yes) << false
+        << 2 << false << false << false << false << int(vb::Yes) << false
         << QStringList{ask, QStringLiteral("Nessun file senza data di Ricezione !!")} << done;
 }
 
@@ -329,6 +338,7 @@ void TstXMLCompactDates::receptionDates()
     QFETCH(bool, withRows);
     QFETCH(bool, gone);
     QFETCH(bool, outOfReach);
+    QFETCH(bool, replaced);
     QFETCH(int, confirm);
     QFETCH(bool, repaired);
     QFETCH(QStringList, messages);
@@ -344,6 +354,12 @@ void TstXMLCompactDates::receptionDates()
         fx.add({true, "", ""}, false, stamp); // another base folder
     }
     if (gone) fx.add({false, "", ""}, true);
+    if (replaced) {
+        fx.add({false, "", ""}, false, stamp);
+        Doc other(QStringLiteral("ALTRA 9000"));
+        other.destin = QStringLiteral("GAMMA SPA");
+        fx.env.writeFile(fx.paths.last(), invoiceXml(other));
+    }
     const QString closed = fx.env.work() + QStringLiteral("chiusa/");
     if (outOfReach) {
         fx.add({false, "", ""}, false, stamp, closed);
@@ -367,6 +383,7 @@ void TstXMLCompactDates::receptionDates()
         expected << (repaired ? s : QString()) << (repaired ? s : QStringLiteral("31/12/1999 23:59:59"))
                  << (repaired ? s : QString());
     if (gone) expected << QString();
+    if (replaced) expected << QString();
     if (outOfReach) expected << QString() << QStringLiteral("31/12/1999 23:59:59");
     QCOMPARE(fx.column(QStringLiteral("dat_ric")), expected);
     if (!messages.isEmpty() && confirm == vb::Yes) {
@@ -378,6 +395,9 @@ void TstXMLCompactDates::receptionDates()
     const QString log = QString::fromUtf8(TestEnv::readFile(Pth_DebugLog));
     // Each row left undated is named in the log with its reason.
     if (gone) QCOMPARE(log.contains(QStringLiteral("file non trovato : ") + fx.paths.value(5)), repaired);
+    if (replaced)
+        QVERIFY2(log.contains(QStringLiteral("file cambiato (lunghezza diversa) : ") + fx.paths.value(5)),
+                 qPrintable(log));
     if (outOfReach)
         for (const QString& p : fx.paths.mid(fx.paths.size() - 2))
             QVERIFY2(log.contains(QStringLiteral("file non accessibile : ") + p), qPrintable(log));
