@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The mail step of a definitive ZIP when the ZIP was changed before it, on a real X server with
+# a window manager: while "Definitiva ?" is up the archive just made is replaced by a named
+# pipe under its name. The program tells the clerk the ZIP changed, hands nothing to the mail
+# client (whose open of the pipe would wait without end) and says the mail was not sent; the
+# send dates of the ZIP that was made stay. File > Chiudi afterwards ends it with 0.
+set -uo pipefail
+program=${1:?path of the Plicora executable}
+source "$(dirname "$0")/lib.sh"
+need_tools 7z python3
+start_display
+
+invoices=(IT01234567890_FPA01.xml IT01234567890_FPR02.xml)
+fixtures="$(dirname "$0")/../fixtures/fatturapa"
+folder="$work/fatture/" zipdir="$work/zip/"
+mkdir -p "$folder" "$zipdir" "$work/bin" "$work/config" "$work/data/applications"
+for f in "${invoices[@]}"; do
+  cp "$fixtures/$f" "$folder" || fail "no fixture $f"
+  chmod u+w "$folder$f"
+  touch -d "2024-03-15 10:00" "$folder$f"
+done
+configured_user "$folder" "$zipdir"
+printf '[MailXML]\r\nMode=MAPI\r\nIndir=studio@x.it\r\n' >>"$work/win/QOR_PLCR.INI"
+# The desktop has a mail client for mailto links; the stand-in xdg-email notes what it is given.
+printf '[Default Applications]\nx-scheme-handler/mailto=posta.desktop\n' >"$work/config/mimeapps.list"
+printf '[Desktop Entry]\nType=Application\nName=Posta\nExec=true %%u\n' >"$work/data/applications/posta.desktop"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' "$work/mailed" >"$work/bin/xdg-email"
+chmod +x "$work/bin/xdg-email"
+export PATH="$work/bin:$PATH"
+key=$(folder_key "$folder")
+zip="${zipdir}20240315_MAIL_${key}_XML.ZIP"
+log="$work/app/XMLGESTALO_Debug.LOG"
+started=$SECONDS
+
+start_app
+run_until_main " _MAIN_ M_MV.Main"
+main=$(main_window)
+keys_to "$main" $(tabs 6) space # "Vedi nuovi Files"
+wait_for 30 listed 1 ${#invoices[@]} || fail "the folder was not listed"
+type_to "$main" "MAIL"
+keys_to "$main" $(tabs 8) space # "Seleziona Tutti"
+keys_to "$main" $(tabs 10) space # "Invia Mail" ticked
+keys_to "$main" shift+Tab space # "ZIP dei Files selezionati"
+confirm=$(new_window 15 "$main_title" "$main") || fail "no confirmation box after the ZIP button"
+answer "$confirm" Return # "Sì : Genera ed Invia"
+definitive=$(new_window 30 "$main_title" "$main" "$confirm") || fail "no 'Definitiva ?' after the ZIP was made"
+[ -f "$zip" ] || fail "no ZIP $zip: $(ls "$zipdir")"
+
+echo "the ZIP replaced by a named pipe while 'Definitiva ?' is up"
+rm -f "$zip" && mkfifo "$zip" || fail "no named pipe $zip"
+answer "$definitive" Return
+changed=$(new_window 30 "$main_title" "$main" "$confirm" "$definitive") ||
+  fail "no message after 'Definitiva ?' (is the mail waiting on the pipe?): $(tail -3 "$log")"
+grep -q -- "---XML-ZIP CAMBIATO PRIMA DELLA MAIL : $zip" "$log" || fail "the changed ZIP was not told: $(tail -3 "$log")"
+[ "$(owner "$changed")" = "$main" ] || fail "the message belongs to '$(owner "$changed")', not to the main window $main"
+answer "$changed" Return
+not_sent=$(new_window 15 "Plicora" "$main") || fail "no 'Mail NON Inviata !!' after the changed ZIP"
+answer "$not_sent" Return
+[ ! -e "$work/mailed" ] || fail "the mail client was handed: $(cat "$work/mailed")"
+grep -q "Do_InviaMail" "$log" && fail "the mail step ran on the changed ZIP"
+[ -p "$zip" ] || fail "the pipe under the ZIP's name was touched"
+sent=$(python3 - "$work/app/DIR_TMP.MDB" "$key" <<'EOF'
+import sqlite3, sys
+cn = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
+print(cn.execute("SELECT COUNT(*) FROM FILES WHERE cod_firma=? AND dat_send IS NOT NULL",
+                 (int(sys.argv[2]),)).fetchone()[0])
+EOF
+)
+[ "$sent" = "${#invoices[@]}" ] || fail "$sent files of ${#invoices[@]} have a send date in the archive"
+still_running 1
+if extra=$(new_window 1 '.+' "$main"); then fail "an unexpected window '$(xdotool getwindowname "$extra")' came up"; fi
+
+echo "File > Chiudi"
+keys_to "$main" alt+f c
+wait_exit 20
+[ "$exit_code" = 0 ] || fail "the program ended with $exit_code"
+echo "PASS ($((SECONDS - started))s)"
