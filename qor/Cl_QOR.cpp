@@ -514,17 +514,22 @@ class LogSink
     bool open(const QString& path, bool truncate)
     {
         const QByteArray name = QFile::encodeName(path);
-        const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+        // Without O_NONBLOCK the open of a named pipe put under the name waits for a reader
+        // without end; a pipe or a socket is no file the lines may go to.
+        const int flags =
+            O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | (truncate ? O_TRUNC : 0);
         int fd;
         do {
             fd = ::open(name.constData(), flags, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) return false;
         struct stat st;
-        if (::fstat(fd, &st) != 0) {
+        if (::fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
             ::close(fd);
             return false;
         }
+        const int now = ::fcntl(fd, F_GETFL);
+        if (now != -1) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
         fd_ = fd;
         path_ = path;
         name_ = name;

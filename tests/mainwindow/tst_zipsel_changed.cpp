@@ -63,6 +63,46 @@ class PipeWatchdog
     std::thread thread_;
 };
 
+// The same for a writer stuck on a pipe: after a while the pipe is opened for reading and
+// kept open (a writer then writes into it, not into nothing), so the writer goes on.
+class PipeReaderWatchdog
+{
+  public:
+    explicit PipeReaderWatchdog(const QString& path) : path_(QFile::encodeName(path))
+    {
+        thread_ = std::thread([this] {
+            using namespace std::chrono_literals;
+            for (int i = 0; i < 150 && !stop_; ++i)
+                std::this_thread::sleep_for(100ms);
+            int fd = -1;
+            while (!stop_) {
+                if (fd < 0) {
+                    fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK);
+                    if (fd >= 0) fired_ = true;
+                }
+                char buf[4096];
+                if (fd >= 0)
+                    while (::read(fd, buf, sizeof buf) > 0) {
+                    }
+                std::this_thread::sleep_for(100ms);
+            }
+            if (fd >= 0) ::close(fd);
+        });
+    }
+    ~PipeReaderWatchdog()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    bool fired() const { return fired_; }
+
+  private:
+    QByteArray path_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
+};
+
 bool makePipe(const QString& path)
 {
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
@@ -113,6 +153,7 @@ class TestZipSelChanged : public QObject
     void zipChangedBeforeMail();
     void attachmentOfTheListedFile_data();
     void attachmentOfTheListedFile();
+    void listFileIsAPipe();
 };
 
 // Three listed invoices, all selected, a definitive ZIP asked for; the second in list order
@@ -575,6 +616,45 @@ void TestZipSelChanged::attachmentOfTheListedFile()
     else
         QVERIFY2(messages.contains(QStringLiteral("Il file ") + path + kChanged),
                  qPrintable(messages.join(u'|')));
+}
+
+// The list file of the ZIP's name (from an earlier run of the day) replaced by a named pipe:
+// the definitive ZIP tells that the list could not be written, never waits on the pipe, and
+// goes on to the mail.
+void TestZipSelChanged::listFileIsAPipe()
+{
+    Fixture fx;
+    fx.archive(true);
+    const QString name = QStringLiteral("IT01234567890_00001.xml");
+    fx.write(name, Doc{QStringLiteral("1")}, day(2024, 1, 10));
+    IniFile::write(kIni, QStringLiteral("MailXML"), QStringLiteral("Mode"), QStringLiteral("MAPI"));
+    IniFile::write(kIni, QStringLiteral("MailXML"), QStringLiteral("Indir"), QStringLiteral("studio@x.it"));
+    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
+    QDir().mkpath(zipDir);
+    const QString list = zipDir + QStringLiteral("20240110_RIF_") + fx.key() + QStringLiteral("_ZIPLIST.TXT");
+    QVERIFY(makePipe(list));
+    fx.env.launcher().onRun = [](const QString& program, const QStringList& args, const QString& dir) {
+        if (QFileInfo(program).fileName() == QLatin1String("7z"))
+            return RecordingLauncher::runForReal(program, args, dir);
+        return Launcher::Result{true, 0, {}, {}};
+    };
+    PipeReaderWatchdog watchdog(list);
+    F_ZipXML& w = fx.open();
+    w.Cmd_ListNew_Click();
+    w.Lst_XMLRows->selectAll(true);
+    w.Txt_DirZIP.setText(zipDir);
+    w.Txt_Rif.setText(QStringLiteral("RIF"));
+    w.Chk_DoMail.setValue(1);
+    fx.env.dialogs().answer(vb::Yes).answer(vb::Yes);
+    w.Cmd_ZipSel_Click();
+
+    QVERIFY2(!watchdog.fired(), "the run waited on the pipe");
+    QVERIFY(fx.env.dialogs().allAnswered());
+    const QStringList messages = fx.env.dialogs().messages();
+    QVERIFY2(messages.contains(QStringLiteral("ERRORE nella scrittura del File :\r\n") + list),
+             qPrintable(messages.join(u'|')));
+    QVERIFY(datSend(fx.cn, name).isValid());
+    QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail Inviata."));
 }
 
 QTEST_MAIN(TestZipSelChanged)
