@@ -1,7 +1,8 @@
 // The folder changes between "Vedi nuovi Files" and what is done with the listed rows: the
 // ZIP packs and marks only the files as they were listed, the send dates go to the FILES
-// row of the listed file (name and length, not the first row of the name), and no road
-// that opens a listed file waits on a named pipe or hands on a folder.
+// row of the listed file (name and length, not the first row of the name), no road that
+// opens a listed file waits on a named pipe or hands on a folder, the attachment shown is
+// the listed invoice's own, and the mail carries only the ZIP just made.
 #include "support/ListFixture.h"
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedDialogs.h"
