@@ -557,15 +557,27 @@ void TestZipSelChanged::zipChangedBeforeMail()
 void TestZipSelChanged::attachmentOfTheListedFile_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("unchanged") << QString();
-    QTest::newRow("deleted") << QStringLiteral("deleted");
-    QTest::newRow("another invoice, same length") << QStringLiteral("same length");
-    QTest::newRow("another invoice, other length") << QStringLiteral("other length");
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<bool>("sent"); // the file has a send date, shown in the row
+    // Every layout's row is compared as it was built: an unchanged file is never refused.
+    for (int layout = 0; layout <= 5; ++layout) {
+        QTest::addRow("unchanged, layout %d", layout) << QString() << layout << false;
+        QTest::addRow("unchanged, sent, layout %d", layout) << QString() << layout << true;
+    }
+    for (int layout : {0, 5}) {
+        QTest::addRow("deleted, layout %d", layout) << QStringLiteral("deleted") << layout << false;
+        QTest::addRow("another invoice, same length, layout %d", layout)
+            << QStringLiteral("same length") << layout << false;
+        QTest::addRow("another invoice, other length, layout %d", layout)
+            << QStringLiteral("other length") << layout << false;
+    }
 }
 
 void TestZipSelChanged::attachmentOfTheListedFile()
 {
     QFETCH(QString, change);
+    QFETCH(int, layout);
+    QFETCH(bool, sent);
     Fixture fx;
     fx.archive(true);
     const QString name = QStringLiteral("IT01234567890_00001.xml");
@@ -578,9 +590,11 @@ void TestZipSelChanged::attachmentOfTheListedFile()
     };
     const QString path = fx.env.writeFile(fx.folder + name, withText(QStringLiteral("1"), "PRIMA NOTA 1"));
     Fixture::setModified(path, day(2024, 1, 10));
-    F_ZipXML& w = fx.open();
+    if (sent) fx.record(path, QVariant(QDateTime(QDate(2024, 1, 31), QTime(0, 0))));
+    F_ZipXML& w = fx.open(layout);
     w.Cmd_ListNew_Click();
     QCOMPARE(w.Lst_XMLRows->ListCount(), 1);
+    if (layout == 0) QCOMPARE(w.Lst_XMLRows->Field(0, 10).isEmpty(), !sent);
     ScriptedDialogs& d = fx.env.dialogs();
     d.acceptOkBoxes = true;
     d.onMsgBox = [&] {
