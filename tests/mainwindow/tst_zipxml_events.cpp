@@ -10,6 +10,7 @@
 #include "mainwindow/F_ZipXML.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <QRegularExpression>
 #include <QMimeDatabase>
 #include <QTest>
+
+#include <optional>
 
 namespace
 {
@@ -383,7 +386,9 @@ void TestZipXMLEvents::extractionOutcomes_data()
     QTest::newRow("program does not start")
         << "nostart" << true << 1 << "Impossibile avviare il programma :\r\n<viewer>";
     QTest::newRow("file cannot be written")
-        << "nowrite" << false << 0 << "IMPOSSIBILE SCRIVERE IL FILE !!\r\n<out>";
+        << "nowrite" << false << 0 << "IMPOSSIBILE SCRIVERE IL FILE !!\r\n<out>\r\n( errore di scrittura )";
+    QTest::newRow("program folder full: the earlier file stays")
+        << "full" << false << 0 << "IMPOSSIBILE SCRIVERE IL FILE !!\r\n<out>\r\n( disco pieno )";
     QTest::newRow("invoice gone") << "gone" << false << 0 << "";
 }
 
@@ -400,6 +405,14 @@ void TestZipXMLEvents::extractionOutcomes()
     if (fault == QLatin1String("noprogram")) fx.registerViewer(false);
     if (fault == QLatin1String("nostart")) fx.env.launcher().startsSucceed = false;
     if (fault == QLatin1String("nowrite")) QDir().mkpath(out); // a folder stands where the file goes
+    std::optional<SmallDisk> disk;
+    const QByteArray earlier = "the attachment shown before";
+    if (fault == QLatin1String("full")) {
+        disk.emplace(G_DirApp);
+        if (!disk->mounted()) QSKIP("no file system can be mounted here");
+        fx.env.writeFile(out, earlier);
+        QVERIFY(disk->fill(0));
+    }
     if (fault == QLatin1String("gone")) QFile::remove(invoicePath);
     fx.env.dialogs().calls.clear();
     const int beeps = fx.env.dialogs().beeps;
@@ -408,6 +421,7 @@ void TestZipXMLEvents::extractionOutcomes()
 
     QCOMPARE(fx.env.dialogs().beeps, beeps + 1);
     QCOMPARE(TestEnv::readFile(out) == independentDecode(kJpegInvoice), written);
+    if (disk) QCOMPARE(TestEnv::readFile(out), earlier);
     QCOMPARE(fx.env.launcher().starts.size(), starts);
     QStringList want{question(QStringLiteral("LogoA.jpg"), QStringLiteral("_ALLEGATO.JPG"))};
     if (!message.isEmpty())
@@ -1051,5 +1065,11 @@ void TestZipXMLEvents::virtualStoreFromLabel()
     QCOMPARE(fx.env.dialogs().beeps, opened ? 0 : 1);
 }
 
-QTEST_MAIN(TestZipXMLEvents)
+int main(int argc, char** argv)
+{
+    SmallDisk::prepare();
+    QApplication app(argc, argv);
+    TestZipXMLEvents t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_zipxml_events.moc"
