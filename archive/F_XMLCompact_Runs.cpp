@@ -12,13 +12,23 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <utility>
+
 namespace
 {
 const QString kCrLf = QStringLiteral("\r\n");
 
-void log(const QString& text)
+bool log(const QString& text)
 {
-    Qor().WriteLog(text, 0, Pth_DebugLog, true);
+    return Qor().WriteLog(text, 0, Pth_DebugLog, true);
+}
+
+// The failures of a whole run that the debug log did not take (its disk full, say): the end
+// message tells them itself rather than send the clerk to the log.
+QStringList& unlogged()
+{
+    static QStringList lines;
+    return lines;
 }
 
 // The hourglass and "ATTENDERE !!" of a refresh, put back on every way out.
@@ -90,6 +100,7 @@ void describe(const std::exception& e, int& number, QString& description)
 int forEachBase(F_XMLCompact& w, const QString& head, void (F_XMLCompact::*work)())
 {
     int failed = 0;
+    unlogged().clear();
     const int count = w.Cmb_FoldXML->count();
     for (int i = 0; i < count && i < w.Cmb_FoldXML->count(); ++i) {
         const QString entry = w.Cmb_FoldXML->itemText(i);
@@ -111,8 +122,9 @@ int forEachBase(F_XMLCompact& w, const QString& head, void (F_XMLCompact::*work)
         }
         w.B_AutoRun = false;
         ++failed;
-        log(QStringLiteral("  !!! ERRORE Cartella : ") + entry + QStringLiteral(" - Errore ") +
-            QString::number(number) + QStringLiteral(" : ") + description);
+        const QString what = entry + QStringLiteral(" - Errore ") + QString::number(number) +
+                             QStringLiteral(" : ") + description;
+        if (!log(QStringLiteral("  !!! ERRORE Cartella : ") + what)) unlogged() << what;
     }
     return failed;
 }
@@ -120,6 +132,11 @@ int forEachBase(F_XMLCompact& w, const QString& head, void (F_XMLCompact::*work)
 QString errorsLine(int failed)
 {
     if (failed <= 0) return QString();
+    const QStringList lines = std::exchange(unlogged(), {});
+    if (!lines.isEmpty())
+        return kCrLf + QStringLiteral("( ") + QString::number(failed) +
+               QStringLiteral(" Cartelle con errori: XMLGESTALO_Debug.LOG non scrivibile )") + kCrLf +
+               lines.join(kCrLf);
     return kCrLf + QStringLiteral("( ") + QString::number(failed) +
            QStringLiteral(" Cartelle con errori: vedere XMLGESTALO_Debug.LOG )");
 }
