@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <unistd.h>
 
 namespace Plicora PLICORA_SHARED {
 
@@ -210,11 +211,16 @@ bool modify(const QString& path, const QString& section, const QString& key,
     if (!lock.tryLock(10000)) {
         // Only a lock held by someone else is one; otherwise the lock file itself could not be
         // made, and the user is told why (the folder takes no new file, the disk is full).
-        if (lock.error() == QLockFile::LockFailedError)
-            return refused(path, section, key, QStringLiteral("file bloccato da un altro programma"));
         const int code = errno;
-        return refused(path, section, key,
-                       FileWrite::folderFault(QFileInfo(path).absolutePath(), code).why());
+        const QString folder = QFileInfo(path).absolutePath();
+        // A lock file that the folder keeps (a program that ended left it, and the folder now
+        // takes no change) holds the file for nobody: the folder is the cause.
+        if (lock.error() == QLockFile::LockFailedError &&
+            ::access(QFile::encodeName(folder).constData(), W_OK) == 0)
+            return refused(path, section, key, QStringLiteral("file bloccato da un altro programma"));
+        if (lock.error() == QLockFile::LockFailedError)
+            return refused(path, section, key, FileWrite::folderFault(folder, errno).why());
+        return refused(path, section, key, FileWrite::folderFault(folder, code).why());
     }
     bool ok = false;
     Doc d = load(path, &ok);

@@ -525,6 +525,10 @@ void TstIniFile::refusedSaveKeepsFileAndTellsCause_data()
                                << "disco pieno";
     QTest::newRow("read-only disk") << "read-only"
                                     << "cartella non scrivibile";
+    // A lock file left by a program that ended, which the read-only folder keeps: no other
+    // program holds the file.
+    QTest::newRow("read-only disk with a lock left behind") << "stale lock, read-only"
+                                                            << "cartella non scrivibile";
     QTest::newRow("immutable file") << "immutable"
                                     << "file non scrivibile";
 }
@@ -542,7 +546,14 @@ void TstIniFile::refusedSaveKeepsFileAndTellsCause()
     const QString path = env.writeFile(env.winDir() + file, before);
     if (how == QLatin1String("last block")) QVERIFY(disk.fill(1));
     if (how == QLatin1String("full")) QVERIFY(disk.fill(0));
-    if (how == QLatin1String("read-only")) QVERIFY(disk.readOnly());
+    if (how.startsWith(QLatin1String("stale lock"))) {
+        const QString lock = env.writeFile(path + QStringLiteral(".lck"), "999999\nPlicora\naltro-pc\n");
+        QFile f(lock);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    if (how.endsWith(QLatin1String("read-only"))) QVERIFY(disk.readOnly());
     if (how == QLatin1String("immutable") && !SmallDisk::immutable(path, true))
         QSKIP("this file system keeps no immutable files");
     // A value longer than a block, as a window's whole settings are.
@@ -558,7 +569,9 @@ void TstIniFile::refusedSaveKeepsFileAndTellsCause()
     QCOMPARE(TestEnv::readFile(path), before);
     if (how == QLatin1String("immutable")) SmallDisk::immutable(path, false);
     // Nothing left behind beside it.
-    QCOMPARE(QDir(env.winDir()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList({file}));
+    QStringList left = QDir(env.winDir()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    if (how.startsWith(QLatin1String("stale lock"))) left.removeAll(file + QStringLiteral(".lck"));
+    QCOMPARE(left, QStringList({file}));
 }
 
 int main(int argc, char** argv)
