@@ -195,6 +195,7 @@ void F_XMLCompact::Cmd_AllMDB_Click()
         return;
     }
     int failed = 0;
+    const quint64 logRefused = Cl_QOR::WriteLogRefusals();
     {
         WholeRun whole(*this, true);
         N_Added = 0;
@@ -215,9 +216,12 @@ void F_XMLCompact::Cmd_AllMDB_Click()
         QStringLiteral("Aggiornamento MDB globale TERMINATO !!") + kCrLf +
         (N_Added > 0 ? QStringLiteral(" ( ") + QString::number(N_Added) + QStringLiteral(" Files Aggiunti.)")
                      : QStringLiteral(" (Nessun file aggiunto.)")) +
-        (N_Skipped > 0 ? kCrLf + QStringLiteral("( Saltati ") + QString::number(N_Skipped) +
-                             QStringLiteral(" Files con nome non valido: vedere XMLGESTALO_Debug.LOG )")
-                       : QString()) +
+        (N_Skipped > 0
+             ? kCrLf + QStringLiteral("( Saltati ") + QString::number(N_Skipped) +
+                   (Cl_QOR::WriteLogRefusals() == logRefused
+                        ? QStringLiteral(" Files con nome non valido: vedere XMLGESTALO_Debug.LOG )")
+                        : QStringLiteral(" Files con nome non valido: XMLGESTALO_Debug.LOG non scrivibile )"))
+             : QString()) +
         errorsLine(failed);
     setStatus(text);
     MsgBox(text, vb::OKOnly);
@@ -236,21 +240,25 @@ void F_XMLCompact::Cmd_AllFold_Click()
         return;
     }
     int failed = 0;
+    quint64 logRefused = 0;
     {
         WholeRun whole(*this, false);
         N_Deleted = 0;
         N_SubSkipped = 0;
         N_FileErrors = 0;
+        logRefused = Cl_QOR::WriteLogRefusals();
         failed =
             forEachBase(*this, QStringLiteral("§==========  COMPATTAMENTO Automatico Sottocartelle di : "),
                         &F_XMLCompact::Cmd_Compact_Click);
     }
     Beep();
-    const QString text = QStringLiteral("Compattamento globale TERMINATO !!") + kCrLf +
-                         (N_Deleted > 0 ? QStringLiteral(" ( ") + QString::number(N_Deleted) +
-                                              QStringLiteral(" Files Eliminati.)")
-                                        : QStringLiteral(" (Nessun file eliminato.)")) +
-                         XMLCompact_SkippedLines(N_SubSkipped, N_FileErrors) + errorsLine(failed);
+    const QString text =
+        QStringLiteral("Compattamento globale TERMINATO !!") + kCrLf +
+        (N_Deleted > 0
+             ? QStringLiteral(" ( ") + QString::number(N_Deleted) + QStringLiteral(" Files Eliminati.)")
+             : QStringLiteral(" (Nessun file eliminato.)")) +
+        XMLCompact_SkippedLines(N_SubSkipped, N_FileErrors, Cl_QOR::WriteLogRefusals() == logRefused) +
+        errorsLine(failed);
     setStatus(text);
     MsgBox(text, vb::OKOnly);
 }
