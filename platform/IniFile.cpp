@@ -205,6 +205,12 @@ bool othersMayRead(const QString& path)
 bool modify(const QString& path, const QString& section, const QString& key,
             const std::function<bool(Doc&)>& change)
 {
+    const QString folder = QFileInfo(path).absolutePath();
+    // A folder that takes no change takes no new settings either: it is told at once, not after
+    // the wait for a lock, which a lock file left there by a program that ended would cost at
+    // every key (a window's close writes many).
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return refused(path, section, key, FileWrite::folderFault(folder, errno).why());
     QLockFile lock(path + QStringLiteral(".lck"));
     lock.setStaleLockTime(10000);
     errno = 0;
@@ -212,14 +218,8 @@ bool modify(const QString& path, const QString& section, const QString& key,
         // Only a lock held by someone else is one; otherwise the lock file itself could not be
         // made, and the user is told why (the folder takes no new file, the disk is full).
         const int code = errno;
-        const QString folder = QFileInfo(path).absolutePath();
-        // A lock file that the folder keeps (a program that ended left it, and the folder now
-        // takes no change) holds the file for nobody: the folder is the cause.
-        if (lock.error() == QLockFile::LockFailedError &&
-            ::access(QFile::encodeName(folder).constData(), W_OK) == 0)
-            return refused(path, section, key, QStringLiteral("file bloccato da un altro programma"));
         if (lock.error() == QLockFile::LockFailedError)
-            return refused(path, section, key, FileWrite::folderFault(folder, errno).why());
+            return refused(path, section, key, QStringLiteral("file bloccato da un altro programma"));
         return refused(path, section, key, FileWrite::folderFault(folder, code).why());
     }
     bool ok = false;

@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -560,8 +561,14 @@ void TstIniFile::refusedSaveKeepsFileAndTellsCause()
     const QString value = QString(5000, QLatin1Char('x'));
     {
         IniFile::Watch watch;
+        QElapsedTimer took;
+        took.start();
         QVERIFY(!IniFile::write(file, QStringLiteral("ParamXML"), QStringLiteral("Pth_1"), value));
         QVERIFY(!IniFile::writeSection(file, QStringLiteral("MailXML"), {QStringLiteral("Indir=") + value}));
+        // A folder that takes no change is not waited on as a lock held by another program
+        // would be: a window's close writes many keys.
+        if (how.endsWith(QLatin1String("read-only")))
+            QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(watch.take(),
                  QStringList({QStringLiteral("File : ") + path, QStringLiteral("[ParamXML] Pth_1 : ") + why,
                               QStringLiteral("[MailXML] : ") + why}));
