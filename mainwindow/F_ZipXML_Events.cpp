@@ -25,6 +25,8 @@
 #include <QSet>
 #include <QMouseEvent>
 
+#include <cerrno>
+
 namespace
 {
 // The e-invoicing hub's portal.
@@ -357,8 +359,13 @@ void F_ZipXML::Cmd_DirZIP_Click()
     Txt_DirZIP.setText(Qor().PathSlash(folder.trimmed()).trimmed());
     const QString sent = Txt_DirZIP.Text() + QStringLiteral("Inviati");
     if (!QFileInfo(sent).isDir() && !QDir().mkpath(sent)) {
-        MsgBox(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!\r\n") + sent, vb::OKOnly | vb::Critical,
-               Caption());
+        // The folder is told as a folder, with what kept it from being made.
+        const int code = errno;
+        const QString why = QFileInfo::exists(sent) ? QStringLiteral("un file ha lo stesso nome")
+                                                    : FileWrite::folderFault(Txt_DirZIP.Text(), code).why();
+        MsgBox(QStringLiteral("Impossibile creare la cartella :\r\n") + sent + QStringLiteral("\r\n( ") +
+                   why + QStringLiteral(" )"),
+               vb::OKOnly | vb::Critical, Caption());
         Beep();
     }
 }

@@ -933,16 +933,21 @@ void TestZipXMLEvents::delDir()
 void TestZipXMLEvents::dirZip_data()
 {
     QTest::addColumn<QString>("script");  // "ok": choose the folder; "cancel": leave
-    QTest::addColumn<QString>("inviati"); // what stands at folder/Inviati before: "", "dir", "file"
+    QTest::addColumn<QString>("inviati"); // at folder/Inviati before: "", "dir", "file"; or "read-only"
     QTest::addColumn<bool>("changed");
     QTest::addColumn<QString>("message");
     QTest::newRow("accepted, Inviati made") << "ok"
                                             << "" << true << "";
     QTest::newRow("accepted, Inviati kept") << "ok"
                                             << "dir" << true << "";
-    QTest::newRow("accepted, Inviati cannot be made")
+    QTest::newRow("accepted, a file in the way of Inviati")
         << "ok"
-        << "file" << true << "IMPOSSIBILE SCRIVERE IL FILE !!\r\n<folder>/Inviati";
+        << "file" << true
+        << "Impossibile creare la cartella :\r\n<folder>/Inviati\r\n( un file ha lo stesso nome )";
+    QTest::newRow("accepted, the ZIP folder read-only")
+        << "ok"
+        << "read-only" << true
+        << "Impossibile creare la cartella :\r\n<folder>/Inviati\r\n( cartella non scrivibile )";
     QTest::newRow("cancelled with an older choice stored") << "cancel"
                                                            << "" << false << "";
 }
@@ -959,6 +964,12 @@ void TestZipXMLEvents::dirZip()
     if (inviati == QLatin1String("dir"))
         fx.env.writeFile(chosen + QStringLiteral("/Inviati/vecchio.zip"), "PK");
     if (inviati == QLatin1String("file")) fx.env.writeFile(chosen + QStringLiteral("/Inviati"), "x");
+    std::optional<SmallDisk> disk;
+    if (inviati == QLatin1String("read-only")) {
+        disk.emplace(chosen);
+        if (!disk->mounted()) QSKIP("no file system can be mounted here");
+        QVERIFY(disk->readOnly());
+    }
     const QString older = fx.env.work() + QStringLiteral("vecchia");
     QDir().mkpath(older);
     IniFile::write(kIni, QStringLiteral("Fold_Folders"), QStringLiteral("PCLR"), older);
@@ -986,7 +997,7 @@ void TestZipXMLEvents::dirZip()
     QCOMPARE(startedAt, older); // the chooser starts where it was left
     QCOMPARE(w.Txt_DirZIP.Text(), changed ? chosen + QLatin1Char('/') : QStringLiteral("/prima/"));
     QCOMPARE(QFileInfo(chosen + QStringLiteral("/Inviati")).isDir(),
-             inviati != QLatin1String("file") && changed);
+             inviati != QLatin1String("file") && inviati != QLatin1String("read-only") && changed);
     if (inviati == QLatin1String("dir"))
         QVERIFY(QFile::exists(chosen + QStringLiteral("/Inviati/vecchio.zip")));
     QVERIFY(!QFileInfo::exists(older + QStringLiteral("/Inviati")));
