@@ -4,13 +4,13 @@
 #include "Folders.h"
 #include "TextCodec.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
 #include <cerrno>
 #include <functional>
-#include <unistd.h>
 
 namespace Plicora PLICORA_SHARED {
 
@@ -206,15 +206,26 @@ bool modify(const QString& path, const QString& section, const QString& key,
             const std::function<bool(Doc&)>& change)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    // A folder that takes no change takes no new settings either: it is told at once, not after
-    // the wait for a lock, which a lock file left there by a program that ended would cost at
-    // every key (a window's close writes many).
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
-        return refused(path, section, key, FileWrite::folderFault(folder, errno).why());
-    QLockFile lock(path + QStringLiteral(".lck"));
+    const QString lockPath = path + QStringLiteral(".lck");
+    QLockFile lock(lockPath);
     lock.setStaleLockTime(10000);
     errno = 0;
-    if (!lock.tryLock(10000)) {
+    bool locked = lock.tryLock(0);
+    if (!locked && lock.error() == QLockFile::LockFailedError &&
+        QFileInfo(lockPath).lastModified().msecsTo(QDateTime::currentDateTime()) > 10000) {
+        // A lock file older than any lock, left by a program that ended, which the folder does
+        // not let go (it takes no change now): the folder is the cause, told at once rather
+        // than after the wait for a lock at every key (a window's close writes many).
+        errno = 0;
+        if (!QFile::remove(lockPath)) {
+            const int kept = errno;
+            if (QFileInfo::exists(lockPath))
+                return refused(path, section, key, FileWrite::folderFault(folder, kept).why());
+        }
+    }
+    errno = 0;
+    if (!locked) locked = lock.tryLock(10000);
+    if (!locked) {
         // Only a lock held by someone else is one; otherwise the lock file itself could not be
         // made, and the user is told why (the folder takes no new file, the disk is full).
         const int code = errno;

@@ -36,6 +36,7 @@ class TstIniFile : public QObject
     void eachLineInItsOwnCodePage();
     void refusedSaveKeepsFileAndTellsCause_data();
     void refusedSaveKeepsFileAndTellsCause();
+    void oldLockFileTakenOver();
 };
 
 void TstIniFile::bareNameLandsInWindowsFolder()
@@ -579,6 +580,28 @@ void TstIniFile::refusedSaveKeepsFileAndTellsCause()
     QStringList left = QDir(env.winDir()).entryList(QDir::Files | QDir::NoDotAndDotDot);
     if (how.startsWith(QLatin1String("stale lock"))) left.removeAll(file + QStringLiteral(".lck"));
     QCOMPARE(left, QStringList({file}));
+}
+
+// A lock file left by a program that ended, in a folder that takes changes, is taken over at
+// once and the value saved.
+void TstIniFile::oldLockFileTakenOver()
+{
+    TestEnv env;
+    const QString file = QStringLiteral("QOR_PLCR.INI");
+    const QString path = env.writeFile(env.winDir() + file, "[ParamXML]\r\nPth_1=/a/\r\n");
+    const QString lock = env.writeFile(path + QStringLiteral(".lck"), "999999\nPlicora\naltro-pc\n");
+    {
+        QFile f(lock);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(IniFile::write(file, QStringLiteral("ParamXML"), QStringLiteral("Pth_1"), QStringLiteral("/b/")));
+    QVERIFY(took.elapsed() < 5000);
+    QCOMPARE(TestEnv::readFile(path), QByteArray("[ParamXML]\r\nPth_1=/b/\r\n"));
+    QVERIFY(!QFile::exists(lock));
 }
 
 int main(int argc, char** argv)
