@@ -265,7 +265,7 @@ QString XMLCompact_SubPath(const QString& row);
 
 // The lines a duplicate removal's end text gets for the linked folders it skipped and the
 // files it left undone; "" when none.
-QString XMLCompact_SkippedLines(qint32 folders, qint32 files);
+QString XMLCompact_SkippedLines(qint32 folders, qint32 files, bool logged = true);
 
 // The duplicate removal deletes a linked copy through this; tests put a failing removal in
 // its place (as root no folder is read-only). Empty puts the real one back.

@@ -122,16 +122,19 @@ bool anyLiveCopy(ado::Connection& cn, const QString& sql, const QVariantList& pa
 
 } // namespace
 
-QString XMLCompact_SkippedLines(qint32 folders, qint32 files)
+QString XMLCompact_SkippedLines(qint32 folders, qint32 files, bool logged)
 {
-    // Only a run that left something undone says more than its count.
+    // Only a run that left something undone says more than its count; the log it sends the
+    // user to is named only when it took the run's lines.
+    const QString where = logged ? QStringLiteral(": vedere XMLGESTALO_Debug.LOG )")
+                                 : QStringLiteral(": XMLGESTALO_Debug.LOG non scrivibile )");
     QString out;
     if (folders > 0)
         out += kCrLf + QStringLiteral("( ") + QString::number(folders) +
-               QStringLiteral(" Cartelle collegate saltate: vedere XMLGESTALO_Debug.LOG )");
+               QStringLiteral(" Cartelle collegate saltate") + where;
     if (files > 0)
         out += kCrLf + QStringLiteral("( ") + QString::number(files) +
-               QStringLiteral(" Files non esaminati o non eliminati: vedere XMLGESTALO_Debug.LOG )");
+               QStringLiteral(" Files non esaminati o non eliminati") + where;
     return out;
 }
 
@@ -168,6 +171,7 @@ void F_XMLCompact::Cmd_Compact_Click()
         N_SubSkipped = 0;
         N_FileErrors = 0;
     }
+    const quint64 logRefused = Cl_QOR::WriteLogRefusals();
     setCursor(Qt::WaitCursor);
     Lbl_Wait->setVisible(true);
     QCoreApplication::processEvents();
@@ -301,11 +305,12 @@ void F_XMLCompact::Cmd_Compact_Click()
     }
 
     if (!B_AutoRun) {
-        setStatus(QStringLiteral("Compattamento completato !!") + kCrLf +
-                  (N_Deleted >= 1 ? QStringLiteral("( ") + QString::number(N_Deleted) +
-                                        QStringLiteral(" Files Eliminati.)")
-                                  : QStringLiteral("(Nessun file eliminato.)")) +
-                  XMLCompact_SkippedLines(N_SubSkipped, N_FileErrors));
+        setStatus(
+            QStringLiteral("Compattamento completato !!") + kCrLf +
+            (N_Deleted >= 1
+                 ? QStringLiteral("( ") + QString::number(N_Deleted) + QStringLiteral(" Files Eliminati.)")
+                 : QStringLiteral("(Nessun file eliminato.)")) +
+            XMLCompact_SkippedLines(N_SubSkipped, N_FileErrors, Cl_QOR::WriteLogRefusals() == logRefused));
         Beep();
     }
     unsetCursor();

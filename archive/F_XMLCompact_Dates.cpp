@@ -58,9 +58,13 @@ QString stampMissing(const QString& path, const QVariant& length)
 }
 
 // The end text's line for the rows a date repair left as they were; "" when none.
-QString undoneLine(int rows, const QString& what)
+QString undoneLine(int rows, const QString& what, quint64 logRefused)
 {
     if (rows <= 0) return QString();
+    // The log is named only when it took the run's lines.
+    if (Cl_QOR::WriteLogRefusals() != logRefused)
+        return kCrLf + QStringLiteral("( ") + QString::number(rows) + what +
+               QStringLiteral(": XMLGESTALO_Debug.LOG non scrivibile )");
     return kCrLf + QStringLiteral("( ") + QString::number(rows) + what +
            QStringLiteral(": vedere XMLGESTALO_Debug.LOG )");
 }
@@ -75,6 +79,7 @@ void rewind(ado::Recordset& rs)
 void F_XMLCompact::Check_DatRicMDB()
 {
     RunGuard run(*this);
+    const quint64 logRefused = Cl_QOR::WriteLogRefusals();
     if (MsgBox(QStringLiteral("Confermi assegnazione Data Ricevimento File ?"), vb::YesNo | vb::Question,
                Caption()) != vb::Yes) {
         Beep();
@@ -120,12 +125,13 @@ void F_XMLCompact::Check_DatRicMDB()
     });
     // The rows left without a date are told: the run did not date everything it found.
     setStatus(QStringLiteral("Assegnazione Data Ricevomento Aggiornate !!") +
-              undoneLine(undated, QStringLiteral(" Files lasciati senza data")));
+              undoneLine(undated, QStringLiteral(" Files lasciati senza data"), logRefused));
 }
 
 void F_XMLCompact::Cmd_OldDat_Click()
 {
     RunGuard run(*this);
+    const quint64 logRefused = Cl_QOR::WriteLogRefusals();
     const double key = Qor().ToDouble(BaseKey());
     if (key <= 0) {
         Beep();
@@ -200,7 +206,8 @@ void F_XMLCompact::Cmd_OldDat_Click()
         }
     });
     setStatus(QStringLiteral("Assegnazione date, COMPLETATA !!") +
-              undoneLine(undated, QStringLiteral(" Files senza data di ricezione valida, non assegnati")));
+              undoneLine(undated, QStringLiteral(" Files senza data di ricezione valida, non assegnati"),
+                         logRefused));
     Beep();
 }
 

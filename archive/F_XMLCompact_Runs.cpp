@@ -12,13 +12,23 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <utility>
+
 namespace
 {
 const QString kCrLf = QStringLiteral("\r\n");
 
-void log(const QString& text)
+bool log(const QString& text)
 {
-    Qor().WriteLog(text, 0, Pth_DebugLog, true);
+    return Qor().WriteLog(text, 0, Pth_DebugLog, true);
+}
+
+// The failures of a whole run that the debug log did not take (its disk full, say): the end
+// message tells them itself rather than send the clerk to the log.
+QStringList& unlogged()
+{
+    static QStringList lines;
+    return lines;
 }
 
 // The hourglass and "ATTENDERE !!" of a refresh, put back on every way out.
@@ -90,6 +100,7 @@ void describe(const std::exception& e, int& number, QString& description)
 int forEachBase(F_XMLCompact& w, const QString& head, void (F_XMLCompact::*work)())
 {
     int failed = 0;
+    unlogged().clear();
     const int count = w.Cmb_FoldXML->count();
     for (int i = 0; i < count && i < w.Cmb_FoldXML->count(); ++i) {
         const QString entry = w.Cmb_FoldXML->itemText(i);
@@ -111,8 +122,9 @@ int forEachBase(F_XMLCompact& w, const QString& head, void (F_XMLCompact::*work)
         }
         w.B_AutoRun = false;
         ++failed;
-        log(QStringLiteral("  !!! ERRORE Cartella : ") + entry + QStringLiteral(" - Errore ") +
-            QString::number(number) + QStringLiteral(" : ") + description);
+        const QString what = entry + QStringLiteral(" - Errore ") + QString::number(number) +
+                             QStringLiteral(" : ") + description;
+        if (!log(QStringLiteral("  !!! ERRORE Cartella : ") + what)) unlogged() << what;
     }
     return failed;
 }
@@ -120,6 +132,11 @@ int forEachBase(F_XMLCompact& w, const QString& head, void (F_XMLCompact::*work)
 QString errorsLine(int failed)
 {
     if (failed <= 0) return QString();
+    const QStringList lines = std::exchange(unlogged(), {});
+    if (!lines.isEmpty())
+        return kCrLf + QStringLiteral("( ") + QString::number(failed) +
+               QStringLiteral(" Cartelle con errori: XMLGESTALO_Debug.LOG non scrivibile )") + kCrLf +
+               lines.join(kCrLf);
     return kCrLf + QStringLiteral("( ") + QString::number(failed) +
            QStringLiteral(" Cartelle con errori: vedere XMLGESTALO_Debug.LOG )");
 }
@@ -178,6 +195,7 @@ void F_XMLCompact::Cmd_AllMDB_Click()
         return;
     }
     int failed = 0;
+    const quint64 logRefused = Cl_QOR::WriteLogRefusals();
     {
         WholeRun whole(*this, true);
         N_Added = 0;
@@ -198,9 +216,12 @@ void F_XMLCompact::Cmd_AllMDB_Click()
         QStringLiteral("Aggiornamento MDB globale TERMINATO !!") + kCrLf +
         (N_Added > 0 ? QStringLiteral(" ( ") + QString::number(N_Added) + QStringLiteral(" Files Aggiunti.)")
                      : QStringLiteral(" (Nessun file aggiunto.)")) +
-        (N_Skipped > 0 ? kCrLf + QStringLiteral("( Saltati ") + QString::number(N_Skipped) +
-                             QStringLiteral(" Files con nome non valido: vedere XMLGESTALO_Debug.LOG )")
-                       : QString()) +
+        (N_Skipped > 0
+             ? kCrLf + QStringLiteral("( Saltati ") + QString::number(N_Skipped) +
+                   (Cl_QOR::WriteLogRefusals() == logRefused
+                        ? QStringLiteral(" Files con nome non valido: vedere XMLGESTALO_Debug.LOG )")
+                        : QStringLiteral(" Files con nome non valido: XMLGESTALO_Debug.LOG non scrivibile )"))
+             : QString()) +
         errorsLine(failed);
     setStatus(text);
     MsgBox(text, vb::OKOnly);
@@ -219,21 +240,25 @@ void F_XMLCompact::Cmd_AllFold_Click()
         return;
     }
     int failed = 0;
+    quint64 logRefused = 0;
     {
         WholeRun whole(*this, false);
         N_Deleted = 0;
         N_SubSkipped = 0;
         N_FileErrors = 0;
+        logRefused = Cl_QOR::WriteLogRefusals();
         failed =
             forEachBase(*this, QStringLiteral("§==========  COMPATTAMENTO Automatico Sottocartelle di : "),
                         &F_XMLCompact::Cmd_Compact_Click);
     }
     Beep();
-    const QString text = QStringLiteral("Compattamento globale TERMINATO !!") + kCrLf +
-                         (N_Deleted > 0 ? QStringLiteral(" ( ") + QString::number(N_Deleted) +
-                                              QStringLiteral(" Files Eliminati.)")
-                                        : QStringLiteral(" (Nessun file eliminato.)")) +
-                         XMLCompact_SkippedLines(N_SubSkipped, N_FileErrors) + errorsLine(failed);
+    const QString text =
+        QStringLiteral("Compattamento globale TERMINATO !!") + kCrLf +
+        (N_Deleted > 0
+             ? QStringLiteral(" ( ") + QString::number(N_Deleted) + QStringLiteral(" Files Eliminati.)")
+             : QStringLiteral(" (Nessun file eliminato.)")) +
+        XMLCompact_SkippedLines(N_SubSkipped, N_FileErrors, Cl_QOR::WriteLogRefusals() == logRefused) +
+        errorsLine(failed);
     setStatus(text);
     MsgBox(text, vb::OKOnly);
 }

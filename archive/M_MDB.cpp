@@ -4,6 +4,7 @@
 #include "foundation/M_MV.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWrite.h"
 #include "platform/Folders.h"
 #include "platform/ado/ArchiveLock.h"
 #include "qor/Cl_QOR.h"
@@ -136,15 +137,18 @@ bool MDB_FileExists(const QString& Path)
     return Qor().FileExists(Path);
 }
 
-int MDB_Create(const QString& Path)
+int MDB_Create(const QString& Path, QString* why)
 {
     if (Path.isEmpty() || Path.right(4).toUpper() != QLatin1String(".MDB")) return 3;
     if (MDB_FileExists(Path)) return 1;
     try {
         ado::CreateDatabase(Path);
     } catch (const ado::Error& e) {
-        MsgBox(QString::number(e.Number()) + QStringLiteral(" : ") + e.Description(),
-               vb::OKOnly | vb::Information, QString());
+        if (why)
+            *why = e.Description();
+        else
+            MsgBox(QString::number(e.Number()) + QStringLiteral(" : ") + e.Description(),
+                   vb::OKOnly | vb::Information, QString());
     }
     return MDB_FileExists(Path) ? 0 : 2;
 }
@@ -335,16 +339,20 @@ void MDBCompact(const QString& DbPath, const QString& ExeName, const QString& Ap
             copyPermissions(file, temp);
         },
         [&] {
+            // The backup takes its name, in place of the earlier one, only once it is whole on
+            // the disk; a full disk or a refusing folder is told in its own words.
             remove(backupTemp);
-            if (!QFile::copy(file, backupTemp))
+            QFile in(file);
+            QByteArray bytes;
+            if (in.open(QIODevice::ReadOnly)) bytes = in.readAll();
+            if (!in.isOpen() || in.error() != QFileDevice::NoError || bytes.size() != in.size())
                 throw ado::Error(kErrFileAccess,
-                                 QStringLiteral("Impossibile copiare '%1' in '%2'.").arg(file, backupTemp));
-            copyPermissions(file, backupTemp);
-            QString err;
-            if (!realRename(backupTemp, backup, &err))
-                throw ado::Error(
-                    kErrFileAccess,
-                    QStringLiteral("Impossibile creare la copia di sicurezza '%1': %2").arg(backup, err));
+                                 QStringLiteral("Impossibile leggere '%1': %2").arg(file, in.errorString()));
+            const FileWrite::Outcome out = FileWrite::replace(backup, bytes, QFileInfo(file).permissions());
+            if (!out.ok())
+                throw ado::Error(kErrFileAccess,
+                                 QStringLiteral("Impossibile creare la copia di sicurezza '%1': %2")
+                                     .arg(backup, out.why()));
         },
         [&] {
             QString err;

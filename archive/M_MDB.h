@@ -12,8 +12,9 @@
 // "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;User ID=;Data Source='<path>'";
 // a quote in the path is doubled. The empty text for an empty path.
 QString MDB_OpenConn(const QString& Path);
-// 0 created, 1 existed before, 2 creation failed, 3 the name does not end in ".MDB".
-int MDB_Create(const QString& Path);
+// 0 created, 1 existed before, 2 creation failed, 3 the name does not end in ".MDB". The cause of
+// a failure goes to why when given, else it is shown.
+int MDB_Create(const QString& Path, QString* why = nullptr);
 bool MDB_FileExists(const QString& Path);
 bool MDB_ExistTABLE(ado::Connection& Conn, const QString& Table);
 // Type 0 only asks whether the column exists; otherwise Type, Size (> 0) and

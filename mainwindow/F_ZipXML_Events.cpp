@@ -26,6 +26,8 @@
 #include <QSet>
 #include <QMouseEvent>
 
+#include <cerrno>
+
 namespace
 {
 // The e-invoicing hub's portal.
@@ -223,9 +225,10 @@ void F_ZipXML::Lst_XML_DblClick()
 
     // The earlier file of that type is replaced only by a complete new one.
     const QString out = G_DirApp + outName;
-    if (!FileWrite::replace(out, bytes).ok()) {
-        MsgBox(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!\r\n") + out, vb::OKOnly | vb::Critical,
-               Caption());
+    if (const FileWrite::Outcome written = FileWrite::replace(out, bytes); !written.ok()) {
+        MsgBox(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!\r\n") + out + QStringLiteral("\r\n( ") +
+                   written.why() + QStringLiteral(" )"),
+               vb::OKOnly | vb::Critical, Caption());
         Beep();
         return;
     }
@@ -377,8 +380,13 @@ void F_ZipXML::Cmd_DirZIP_Click()
     Txt_DirZIP.setText(Qor().PathSlash(folder.trimmed()).trimmed());
     const QString sent = Txt_DirZIP.Text() + QStringLiteral("Inviati");
     if (!QFileInfo(sent).isDir() && !QDir().mkpath(sent)) {
-        MsgBox(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!\r\n") + sent, vb::OKOnly | vb::Critical,
-               Caption());
+        // The folder is told as a folder, with what kept it from being made.
+        const int code = errno;
+        const QString why = QFileInfo::exists(sent) ? QStringLiteral("un file ha lo stesso nome")
+                                                    : FileWrite::folderFault(Txt_DirZIP.Text(), code).why();
+        MsgBox(QStringLiteral("Impossibile creare la cartella :\r\n") + sent + QStringLiteral("\r\n( ") +
+                   why + QStringLiteral(" )"),
+               vb::OKOnly | vb::Critical, Caption());
         Beep();
     }
 }

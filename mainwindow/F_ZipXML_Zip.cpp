@@ -393,7 +393,11 @@ void F_ZipXML::Cmd_ZipSel_Click()
         if (r.started && r.exitCode == 0) continue;
         packed = false;
         // The cause may be the ZIP folder or the disk, not the file: 7z's own words say which.
-        const QString cause = r.started ? errorLine(r.output) : r.error;
+        QString cause = r.started ? errorLine(r.output) : r.error;
+        // 7z writes nowhere but the ZIP folder: no room is that folder's disk, which its
+        // English words do not name.
+        if (r.started && cause.contains(QStringLiteral("errno=28 ")))
+            cause += kCrLf + QStringLiteral("Disco pieno nella cartella dello ZIP : ") + zipFolder;
         logLine(QStringLiteral("---XML-ZIP ERRORE : ") + QString::number(r.exitCode) + QStringLiteral(" : ") +
                 cause);
         QFile::remove(tmpPath);

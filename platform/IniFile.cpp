@@ -4,6 +4,7 @@
 #include "Folders.h"
 #include "TextCodec.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -204,17 +205,33 @@ bool othersMayRead(const QString& path)
 bool modify(const QString& path, const QString& section, const QString& key,
             const std::function<bool(Doc&)>& change)
 {
-    QLockFile lock(path + QStringLiteral(".lck"));
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString lockPath = path + QStringLiteral(".lck");
+    QLockFile lock(lockPath);
     lock.setStaleLockTime(10000);
     errno = 0;
-    if (!lock.tryLock(10000)) {
+    bool locked = lock.tryLock(0);
+    if (!locked && lock.error() == QLockFile::LockFailedError &&
+        QFileInfo(lockPath).lastModified().msecsTo(QDateTime::currentDateTime()) > 10000) {
+        // A lock file older than any lock, left by a program that ended, which the folder does
+        // not let go (it takes no change now): the folder is the cause, told at once rather
+        // than after the wait for a lock at every key (a window's close writes many).
+        errno = 0;
+        if (!QFile::remove(lockPath)) {
+            const int kept = errno;
+            if (QFileInfo::exists(lockPath))
+                return refused(path, section, key, FileWrite::folderFault(folder, kept).why());
+        }
+    }
+    errno = 0;
+    if (!locked) locked = lock.tryLock(10000);
+    if (!locked) {
         // Only a lock held by someone else is one; otherwise the lock file itself could not be
         // made, and the user is told why (the folder takes no new file, the disk is full).
+        const int code = errno;
         if (lock.error() == QLockFile::LockFailedError)
             return refused(path, section, key, QStringLiteral("file bloccato da un altro programma"));
-        const int code = errno;
-        return refused(path, section, key,
-                       FileWrite::folderFault(QFileInfo(path).absolutePath(), code).why());
+        return refused(path, section, key, FileWrite::folderFault(folder, code).why());
     }
     bool ok = false;
     Doc d = load(path, &ok);

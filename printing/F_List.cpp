@@ -524,10 +524,12 @@ bool F_List::writeLines(const QString& path, const QStringList& lines, bool fina
         bytes += lines.at(i).toUtf8();
         if (finalBreak || i + 1 < lines.size()) bytes += "\r\n";
     }
-    const bool ok = FileWrite::replace(path, bytes).ok();
+    const FileWrite::Outcome written = FileWrite::replace(path, bytes);
+    const bool ok = written.ok();
     if (!ok) {
-        MsgBox(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!") + kCrLf + path, vb::OKOnly | vb::Critical,
-               windowTitle());
+        MsgBox(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!") + kCrLf + path + kCrLf +
+                   QStringLiteral("( ") + written.why() + QStringLiteral(" )"),
+               vb::OKOnly | vb::Critical, windowTitle());
         Beep();
     }
     return ok;

@@ -509,6 +509,7 @@ class LogSink
     }
 
     std::mutex mutex;
+    quint64 refusals = 0;
 
   private:
     bool open(const QString& path, bool truncate)
@@ -646,7 +647,16 @@ bool Cl_QOR::WriteLog(const QString& text, int first, const QString& logFile, bo
     if (flag) bytes = sink.stamp(appClock());
     bytes += text.toUtf8();
     bytes += "\r\n";
-    return sink.write(logFile, first != 0, bytes);
+    if (sink.write(logFile, first != 0, bytes)) return true;
+    ++sink.refusals;
+    return false;
+}
+
+quint64 Cl_QOR::WriteLogRefusals()
+{
+    LogSink& sink = logSink();
+    const std::lock_guard<std::mutex> lock(sink.mutex);
+    return sink.refusals;
 }
 
 } // namespace Plicora

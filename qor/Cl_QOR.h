@@ -99,6 +99,9 @@ class Cl_QOR
     // Appends text as one CR LF line, creating the file. first != 0 starts the file anew;
     // flag True puts the date and time in front of the line.
     bool WriteLog(const QString& text, int first, const QString& logFile, bool flag = true) const;
+    // Lines WriteLog could not write since the program started (a full disk, a folder in the
+    // log's place): a run that sends the user to its log compares it before and after.
+    static quint64 WriteLogRefusals();
 
     // --- system ---
     bool OpenURL(const QString& address) const;

@@ -197,7 +197,21 @@ void Main()
             EndProcess(0);
             return;
         }
-        MDB_Create(Pth_DirTmpMDB);
+        // An archive that cannot be made (a full disk) ends the start here, with its cause:
+        // the opening that follows would only tell of a file not found.
+        QString why;
+        if (MDB_Create(Pth_DirTmpMDB, &why) != 0) {
+            if (why.isEmpty()) why = QStringLiteral("Il file non è stato creato.");
+            Qor().WriteLog(QStringLiteral("*** ERRORE creazione archivio ") + Pth_DirTmpMDB +
+                               QStringLiteral(" : ") + why,
+                           0, Pth_DebugLog, true);
+            MsgBox(QStringLiteral("ERRORE creazione archivio :\r\n") + Pth_DirTmpMDB +
+                       QStringLiteral("\r\n\r\n") + why + QStringLiteral("\r\n\r\n") + MDB_SupportNotice(),
+                   vb::OKOnly | vb::Critical, QStringLiteral("_MAIN_"));
+            closeSplash();
+            EndProcess(1);
+            return;
+        }
         justCreated = true;
     } else if (QFileInfo(Pth_DirTmpMDB).isFile() && QFileInfo(Pth_DirTmpMDB).size() == 0) {
         // A new archive always has its header, so 0 bytes means the old one was

@@ -51,6 +51,14 @@ Error sqliteError(sqlite3* db, int rc, const QString& what = QString())
         return Error(E_FAIL, QStringLiteral("Impossibile aprire il file %1.").arg(what) + tail);
     case SQLITE_READONLY:
     case SQLITE_PERM:
+        // The archive may be writable while its folder takes no journal beside it: the clerk is
+        // sent to the folder, not to the file.
+        if (db && sqlite3_extended_errcode(db) == SQLITE_READONLY_DIRECTORY) {
+            const char* file = sqlite3_db_filename(db, "main");
+            const QString folder = file && *file ? QFileInfo(QFile::decodeName(file)).absolutePath() : what;
+            return Error(E_FAIL,
+                         QStringLiteral("Cartella dell'archivio non scrivibile: %1.").arg(folder) + tail);
+        }
         return Error(E_FAIL, QStringLiteral("Archivio di sola lettura.") + tail);
     case SQLITE_FULL:
         return Error(E_FAIL, QStringLiteral("Spazio su disco esaurito.") + tail);

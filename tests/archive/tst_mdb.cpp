@@ -5,6 +5,7 @@
 #include "foundation/M_MV.h"
 #include "platform/IniFile.h"
 #include "platform/ado/ArchiveLock.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -551,6 +552,48 @@ class TstMdb : public QObject
         QCOMPARE(storedCompactDate(), today());
     }
 
+    // The program folder without room for the compacted copy, or for the backup beside it: the
+    // archive stays as it was, byte for byte, nothing is left behind, the run is not recorded
+    // as done, and the clerk reads why.
+    void compactOnFullDisk_data()
+    {
+        QTest::addColumn<int>("spare"); // blocks left beside the archive's size; -1 none at all
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no room for the compacted copy") << -1 << QStringLiteral("Spazio su disco esaurito.");
+        QTest::newRow("room for the compacted copy, not for the backup")
+            << 8 << QStringLiteral("Impossibile creare la copia di sicurezza '<db>.bak': disco pieno");
+    }
+    void compactOnFullDisk()
+    {
+        QFETCH(int, spare);
+        QFETCH(QString, cause);
+        SmallDisk disk(env_->appDir(), 1024);
+        if (!disk.mounted()) QSKIP("no file system can be mounted here");
+        current(400);
+        storeCompactDate(QStringLiteral("01/01/2000"));
+        const QByteArray old = TestEnv::readFile(db_);
+        const int pages = int((old.size() + 4095) / 4096);
+        QVERIFY(disk.fill(spare < 0 ? 0 : pages + spare));
+        env_->dialogs().answer(vb::Abort);
+
+        MDBCompact(db_, QStringLiteral("Plicora"), env_->appDir(), 30);
+
+        QCOMPARE(env_->dialogs().calls.size(), 1);
+        QCOMPARE(env_->dialogs().calls[0].buttons(), int(vb::AbortRetryIgnore));
+        cause.replace(QStringLiteral("<db>"), db_);
+        QVERIFY2(env_->dialogs().calls[0].text.contains(cause), qPrintable(env_->dialogs().calls[0].text));
+        QCOMPARE(TestEnv::readFile(db_), old);
+        QCOMPARE(IntegrityCheck(db_), QStringLiteral("ok"));
+        QCOMPARE(storedCompactDate(), QStringLiteral("01/01/2000"));
+        QStringList left = QDir(env_->appDir()).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("DIR_TMP.MDB.lock"));
+        left.removeAll(QStringLiteral(".filler"));
+        for (const QString& name : left)
+            QVERIFY2(name == QStringLiteral("DIR_TMP.MDB") || name == QStringLiteral("UpdDB.LOG") ||
+                         name == QStringLiteral("XMLGESTALO_Debug.LOG"),
+                     qPrintable(name));
+    }
+
     void compactWaitsForOpenConnections()
     {
         current(1);
@@ -774,5 +817,11 @@ class TstMdb : public QObject
     }
 };
 
-QTEST_MAIN(TstMdb)
+int main(int argc, char** argv)
+{
+    SmallDisk::prepare();
+    QApplication app(argc, argv);
+    TstMdb t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_mdb.moc"

@@ -38,6 +38,7 @@ class TstXMLCompactCompact : public QObject
     void linkedFolderNamedWithPipe();
     void waysOut_data();
     void waysOut();
+    void skippedToldWhenTheLogRefuses();
 };
 
 namespace
@@ -603,6 +604,30 @@ void TstXMLCompactCompact::linkedFolderNamedWithPipe()
     QCOMPARE(names(fx.l), QStringList{"fatt1.xml"});
     QCOMPARE(w.N_Deleted, 1);
     QCOMPARE(Fixture::logLines().value(1), QStringLiteral("            Cartella : ") + piped);
+}
+
+// A debug log that takes no line (the program folder full, say): the end text does not send
+// the clerk to it for what was skipped.
+void TstXMLCompactCompact::skippedToldWhenTheLogRefuses()
+{
+    Fixture fx;
+    fx.make(QStringLiteral("b/f1.xml=1"));
+    fx.link(fx.b, fx.w + QStringLiteral("gone/"));
+    MDB_UpdFiles(fx.cn, MDB_FolderKey(fx.b));
+    F_XMLCompact& w = fx.window();
+    QFile::remove(Pth_DebugLog);
+    QVERIFY(QDir().mkpath(Pth_DebugLog)); // a folder in the log's place: no line goes in
+    fx.env.dialogs().answer(vb::Yes);
+    w.Cmd_Compact_Click();
+    QCOMPARE(w.status(),
+             kNone + QStringLiteral("\r\n( 1 Cartelle collegate saltate: XMLGESTALO_Debug.LOG non "
+                                    "scrivibile )"));
+    // Once the log takes its lines again, the clerk is sent there as before.
+    QVERIFY(QDir().rmdir(Pth_DebugLog));
+    fx.env.dialogs().answer(vb::Yes);
+    w.Cmd_Compact_Click();
+    QCOMPARE(w.status(),
+             kNone + QStringLiteral("\r\n( 1 Cartelle collegate saltate: vedere XMLGESTALO_Debug.LOG )"));
 }
 
 void TstXMLCompactCompact::waysOut_data()

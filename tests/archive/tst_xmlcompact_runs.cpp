@@ -42,6 +42,7 @@ class TstXMLCompactRuns : public QObject
     void userRefusedDuringRun_data();
     void userRefusedDuringRun();
     void selectionFailing();
+    void errorsToldWhenTheLogRefuses();
 };
 
 namespace
@@ -466,6 +467,30 @@ void TstXMLCompactRuns::refreshAll()
     }
     QCOMPARE(got, log);
     checkLeftClean(w);
+}
+
+// A debug log that takes no line (the program folder full, say): the end message does not send
+// the clerk to it for the folders that failed, it tells them itself.
+void TstXMLCompactRuns::errorsToldWhenTheLogRefuses()
+{
+    Fixture fx;
+    if (!fx.make({{-2}, {2}})) QSKIP("no unreadable file or folder can be made here");
+    F_XMLCompact& w = fx.window();
+    QFile::remove(Pth_DebugLog);
+    QVERIFY(QDir().mkpath(Pth_DebugLog)); // a folder in the log's place: no line goes in
+    ScriptedDialogs& d = fx.env.dialogs();
+    d.answer(vb::Yes);
+
+    w.Cmd_AllMDB->click();
+
+    QVERIFY(d.allAnswered());
+    const QString end = kMDBDone + QStringLiteral(" ( 2 Files Aggiunti.)") + kCrLf +
+                        QStringLiteral("( 1 Cartelle con errori: XMLGESTALO_Debug.LOG non scrivibile )") +
+                        kCrLf + fx.paths[0] + QStringLiteral(" - Errore 76 : Cartella non trovata : ") +
+                        Qor().PathSlash(fx.paths[0]);
+    QCOMPARE(d.messages().last(), end);
+    QCOMPARE(w.status(), end);
+    QCOMPARE(fx.rows(1), qint64(2));
 }
 
 void TstXMLCompactRuns::compactAll_data()

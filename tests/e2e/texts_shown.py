@@ -24,8 +24,9 @@ while todo:
     if ref in seen:
         continue
     seen.add(ref)
-    m = re.search(r"<'(.*)'>", call(*ref, "org.freedesktop.DBus.Properties.Get", "org.a11y.atspi.Accessible",
-                                    "Name"), re.S)
-    if m and m.group(1):
-        print(m.group(1).replace("\\r\\n", "|").replace("\\n", "|").replace("\\r", "|"))
+    # gdbus quotes a name holding an apostrophe ("dell'archivio") in double quotes.
+    m = re.search(r"<(['\"])(.*)\1>", call(*ref, "org.freedesktop.DBus.Properties.Get", "org.a11y.atspi.Accessible",
+                                         "Name"), re.S)
+    if m and m.group(2):
+        print(m.group(2).replace("\\r\\n", "|").replace("\\n", "|").replace("\\r", "|"))
     todo.extend(REF.findall(call(*ref, "org.a11y.atspi.Accessible.GetChildren")))

@@ -13,6 +13,7 @@
 #include "startup/M_MV_Main.h"
 #include "support/ListFixture.h"
 #include "support/PermissionsBind.h"
+#include "support/SmallDisk.h"
 #include "support/RecordingLauncher.h"
 #include "support/TestEnv.h"
 
@@ -107,6 +108,7 @@ class TestListNew : public QObject
     void folderNotInBaseAnsweredNo();
     void missingFolder_data();
     void missingFolder();
+    void archiveOnFullDisk();
     void xmlNamesAnyCase();
     void namesOfThisSystem();
     void nameNotUtf8LoggedAndCounted();
@@ -280,6 +282,29 @@ void TestListNew::missingFolder()
     QCOMPARE(w.Lst_XML->toolTip(), QStringLiteral("0 Files."));
     QCOMPARE(status, told.arg(fx.folder));
     QCOMPARE(w.N_LongestRow, -1);
+}
+
+// The program folder full: the new files cannot be recorded; the run says why and does not end
+// as a completed reading, and the archive keeps what it held.
+void TestListNew::archiveOnFullDisk()
+{
+    Fixture fx;
+    SmallDisk disk(G_DirApp);
+    if (!disk.mounted()) QSKIP("no file system can be mounted here");
+    fx.archive(true);
+    for (const char* n : {"1", "2", "3"})
+        fx.write(QStringLiteral("f%1.xml").arg(QLatin1String(n)), Doc{QString::fromLatin1(n)});
+    fx.cn.Close();
+    const QByteArray before = TestEnv::readFile(Pth_DirTmpMDB);
+    QVERIFY(disk.fill(0));
+    F_ZipXML& w = fx.open();
+    w.Cmd_ListNew_Click();
+    const QStringList messages = fx.env.dialogs().messages();
+    QVERIFY2(!messages.isEmpty() && messages.last().contains(QStringLiteral("Spazio su disco esaurito.")),
+             qPrintable(messages.join(QStringLiteral(" / "))));
+    QVERIFY2(!w.status().startsWith(QStringLiteral("Completata")), qPrintable(w.status()));
+    QCOMPARE(TestEnv::readFile(Pth_DirTmpMDB), before);
+    QVERIFY(w.Cmd_ListNew->isEnabled());
 }
 
 void TestListNew::xmlNamesAnyCase()
@@ -961,7 +986,13 @@ void TestListNew::startDate()
     QVERIFY(Fixture::log().contains(QStringLiteral("   --  S_Base : 20240615\r\n")));
 }
 
-QTEST_MAIN(TestListNew)
+int main(int argc, char** argv)
+{
+    SmallDisk::prepare();
+    QApplication app(argc, argv);
+    TestListNew t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_listnew.moc"
 
 void TestListNew::oneKeyPerFolder_data()

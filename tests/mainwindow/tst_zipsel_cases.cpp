@@ -3,6 +3,7 @@
 // missing or refusing the folder, and one run mailed to a local SMTP server.
 #include "support/ListFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmallDisk.h"
 #include "support/SmtpTestServer.h"
 
 #include <QApplication>
@@ -492,6 +493,8 @@ void TestZipSelCases::sevenZipFailures_data()
     QTest::addColumn<QString>("failure");
     QTest::newRow("7z missing at load") << QStringLiteral("missing");
     QTest::newRow("ZIP folder runs through a file (exit 2)") << QStringLiteral("through a file");
+    QTest::newRow("ZIP folder full") << QStringLiteral("full");
+    QTest::newRow("ZIP folder full after the first file") << QStringLiteral("full after one");
 }
 
 void TestZipSelCases::sevenZipFailures()
@@ -506,6 +509,17 @@ void TestZipSelCases::sevenZipFailures()
     if (failure == QStringLiteral("through a file")) {
         fx.env.writeFile(fx.env.work() + QStringLiteral("plain.txt"), "x");
         zipDir = fx.env.work() + QStringLiteral("plain.txt/sub/");
+    }
+    // A full ZIP folder that holds the ZIP of the same name from an earlier run.
+    const bool full = failure.startsWith(QStringLiteral("full"));
+    std::unique_ptr<SmallDisk> disk;
+    const QString zipPath = zipDir + QStringLiteral("20240112_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
+    const QByteArray earlier = "PK an earlier archive";
+    if (full) {
+        disk = std::make_unique<SmallDisk>(zipDir);
+        if (!disk->mounted()) QSKIP("no file system can be mounted here");
+        fx.env.writeFile(zipPath, earlier);
+        QVERIFY(disk->fill(failure == QStringLiteral("full") ? 0 : 1));
     }
     const QByteArray oldPath = qgetenv("PATH");
     QTemporaryDir empty;
@@ -526,14 +540,29 @@ void TestZipSelCases::sevenZipFailures()
         QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), 0);
     } else {
         QCOMPARE(messages.size(), 3);
-        QCOMPARE(messages[1],
-                 QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
-                     fx.folder + files.names[0] +
-                     QStringLiteral("\r\n( 7z : codice 2 )\r\n") + zipDir + QStringLiteral("20240112_RIF_") +
-                     fx.key() + QStringLiteral("_XML.ZIP.tmp.zip\r\nerrno=20 : Not a directory"));
+        if (full) {
+            // The file named is the one 7z was packing; the cause is the ZIP folder's.
+            const int runs = failure == QStringLiteral("full") ? 1 : 2;
+            QCOMPARE(messages[1],
+                     QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
+                         fx.folder + files.names[runs == 1 ? 0 : 2] +
+                         QStringLiteral("\r\n( 7z : codice 2 )\r\nerrno=28 : No space left on "
+                                        "device\r\nDisco pieno nella cartella dello ZIP : ") +
+                         zipDir);
+            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), runs);
+            QCOMPARE(TestEnv::readFile(zipPath), earlier);
+            QCOMPARE(QDir(zipDir).entryList(QDir::Files | QDir::Hidden),
+                     (QStringList{QStringLiteral(".filler"), QFileInfo(zipPath).fileName()}));
+        } else {
+            QCOMPARE(messages[1],
+                     QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
+                         fx.folder + files.names[0] + QStringLiteral("\r\n( 7z : codice 2 )\r\n") + zipDir +
+                         QStringLiteral("20240112_RIF_") + fx.key() +
+                         QStringLiteral("_XML.ZIP.tmp.zip\r\nerrno=20 : Not a directory"));
+            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), 1);
+        }
         QCOMPARE(messages[2], QStringLiteral("Mail NON Inviata !!"));
         QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail NON Inviata."));
-        QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), 1);
     }
     QVERIFY(fx.env.dialogs().beeps > beeps);
     QCOMPARE(startsOf(fx, QStringLiteral("wait"), QStringLiteral("xdg-email")).size(), 0);
@@ -583,5 +612,11 @@ void TestZipSelCases::mailedToSmtpServer()
              TestEnv::readFile(zip));
 }
 
-QTEST_MAIN(TestZipSelCases)
+int main(int argc, char** argv)
+{
+    SmallDisk::prepare();
+    QApplication app(argc, argv);
+    TestZipSelCases t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_zipsel_cases.moc"

@@ -10,6 +10,7 @@
 #include "mainwindow/F_ZipXML.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <QRegularExpression>
 #include <QMimeDatabase>
 #include <QTest>
+
+#include <optional>
 
 namespace
 {
@@ -383,7 +386,9 @@ void TestZipXMLEvents::extractionOutcomes_data()
     QTest::newRow("program does not start")
         << "nostart" << true << 1 << "Impossibile avviare il programma :\r\n<viewer>";
     QTest::newRow("file cannot be written")
-        << "nowrite" << false << 0 << "IMPOSSIBILE SCRIVERE IL FILE !!\r\n<out>";
+        << "nowrite" << false << 0 << "IMPOSSIBILE SCRIVERE IL FILE !!\r\n<out>\r\n( errore di scrittura )";
+    QTest::newRow("program folder full: the earlier file stays")
+        << "full" << false << 0 << "IMPOSSIBILE SCRIVERE IL FILE !!\r\n<out>\r\n( disco pieno )";
     QTest::newRow("invoice gone") << "gone" << false << 0 << "";
 }
 
@@ -400,6 +405,14 @@ void TestZipXMLEvents::extractionOutcomes()
     if (fault == QLatin1String("noprogram")) fx.registerViewer(false);
     if (fault == QLatin1String("nostart")) fx.env.launcher().startsSucceed = false;
     if (fault == QLatin1String("nowrite")) QDir().mkpath(out); // a folder stands where the file goes
+    std::optional<SmallDisk> disk;
+    const QByteArray earlier = "the attachment shown before";
+    if (fault == QLatin1String("full")) {
+        disk.emplace(G_DirApp);
+        if (!disk->mounted()) QSKIP("no file system can be mounted here");
+        fx.env.writeFile(out, earlier);
+        QVERIFY(disk->fill(0));
+    }
     if (fault == QLatin1String("gone")) QFile::remove(invoicePath);
     fx.env.dialogs().calls.clear();
     const int beeps = fx.env.dialogs().beeps;
@@ -408,6 +421,7 @@ void TestZipXMLEvents::extractionOutcomes()
 
     QCOMPARE(fx.env.dialogs().beeps, beeps + 1);
     QCOMPARE(TestEnv::readFile(out) == independentDecode(kJpegInvoice), written);
+    if (disk) QCOMPARE(TestEnv::readFile(out), earlier);
     QCOMPARE(fx.env.launcher().starts.size(), starts);
     QStringList want{question(QStringLiteral("LogoA.jpg"), QStringLiteral("_ALLEGATO.JPG"))};
     if (!message.isEmpty())
@@ -919,16 +933,21 @@ void TestZipXMLEvents::delDir()
 void TestZipXMLEvents::dirZip_data()
 {
     QTest::addColumn<QString>("script");  // "ok": choose the folder; "cancel": leave
-    QTest::addColumn<QString>("inviati"); // what stands at folder/Inviati before: "", "dir", "file"
+    QTest::addColumn<QString>("inviati"); // at folder/Inviati before: "", "dir", "file"; or "read-only"
     QTest::addColumn<bool>("changed");
     QTest::addColumn<QString>("message");
     QTest::newRow("accepted, Inviati made") << "ok"
                                             << "" << true << "";
     QTest::newRow("accepted, Inviati kept") << "ok"
                                             << "dir" << true << "";
-    QTest::newRow("accepted, Inviati cannot be made")
+    QTest::newRow("accepted, a file in the way of Inviati")
         << "ok"
-        << "file" << true << "IMPOSSIBILE SCRIVERE IL FILE !!\r\n<folder>/Inviati";
+        << "file" << true
+        << "Impossibile creare la cartella :\r\n<folder>/Inviati\r\n( un file ha lo stesso nome )";
+    QTest::newRow("accepted, the ZIP folder read-only")
+        << "ok"
+        << "read-only" << true
+        << "Impossibile creare la cartella :\r\n<folder>/Inviati\r\n( cartella non scrivibile )";
     QTest::newRow("cancelled with an older choice stored") << "cancel"
                                                            << "" << false << "";
 }
@@ -945,6 +964,12 @@ void TestZipXMLEvents::dirZip()
     if (inviati == QLatin1String("dir"))
         fx.env.writeFile(chosen + QStringLiteral("/Inviati/vecchio.zip"), "PK");
     if (inviati == QLatin1String("file")) fx.env.writeFile(chosen + QStringLiteral("/Inviati"), "x");
+    std::optional<SmallDisk> disk;
+    if (inviati == QLatin1String("read-only")) {
+        disk.emplace(chosen);
+        if (!disk->mounted()) QSKIP("no file system can be mounted here");
+        QVERIFY(disk->readOnly());
+    }
     const QString older = fx.env.work() + QStringLiteral("vecchia");
     QDir().mkpath(older);
     IniFile::write(kIni, QStringLiteral("Fold_Folders"), QStringLiteral("PCLR"), older);
@@ -972,7 +997,7 @@ void TestZipXMLEvents::dirZip()
     QCOMPARE(startedAt, older); // the chooser starts where it was left
     QCOMPARE(w.Txt_DirZIP.Text(), changed ? chosen + QLatin1Char('/') : QStringLiteral("/prima/"));
     QCOMPARE(QFileInfo(chosen + QStringLiteral("/Inviati")).isDir(),
-             inviati != QLatin1String("file") && changed);
+             inviati != QLatin1String("file") && inviati != QLatin1String("read-only") && changed);
     if (inviati == QLatin1String("dir"))
         QVERIFY(QFile::exists(chosen + QStringLiteral("/Inviati/vecchio.zip")));
     QVERIFY(!QFileInfo::exists(older + QStringLiteral("/Inviati")));
@@ -1051,5 +1076,11 @@ void TestZipXMLEvents::virtualStoreFromLabel()
     QCOMPARE(fx.env.dialogs().beeps, opened ? 0 : 1);
 }
 
-QTEST_MAIN(TestZipXMLEvents)
+int main(int argc, char** argv)
+{
+    SmallDisk::prepare();
+    QApplication app(argc, argv);
+    TestZipXMLEvents t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_zipxml_events.moc"

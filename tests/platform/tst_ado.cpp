@@ -1,10 +1,14 @@
 #include "platform/ado/Ado.h"
+#include "support/PermissionsBind.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace ado;
 
@@ -529,6 +533,69 @@ class TstAdo : public QObject
         QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
     }
 
+    // A write the archive refuses tells what refused it: the archive itself, its folder (no
+    // journal can be made beside it) or the disk.
+    void refusedWriteTellsItsCause_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("read-only file") << "file" << QStringLiteral("Archivio di sola lettura.");
+        QTest::newRow("folder not writable")
+            << "folder" << QStringLiteral("Cartella dell'archivio non scrivibile: ");
+        QTest::newRow("disk full") << "full" << QStringLiteral("Spazio su disco esaurito.");
+    }
+    void refusedWriteTellsItsCause()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, start);
+        const QString folder = dir_.path() + QStringLiteral("/refused-") + how + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(folder));
+        std::optional<SmallDisk> disk;
+        if (how == QLatin1String("full")) {
+            disk.emplace(folder, 256);
+            if (!disk->mounted()) QSKIP("no file system can be mounted here");
+        }
+        const QString path = folder + QStringLiteral("DIR_TMP.MDB");
+        CreateDatabase(path);
+        {
+            Connection cn;
+            cn.Open(connText(path));
+            cn.Execute(QStringLiteral("CREATE TABLE T (k int, v MEMO)"));
+            cn.Close();
+        }
+        const QByteArray before = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const auto rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        std::optional<PermissionsBind> perms;
+        if (how != QLatin1String("full")) {
+            perms.emplace();
+            if (!perms->active()) QSKIP("permissions cannot be made to count here");
+        }
+        if (how == QLatin1String("file")) QFile::setPermissions(path, QFileDevice::ReadOwner);
+        if (how == QLatin1String("folder"))
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (how == QLatin1String("full")) QVERIFY(disk->fill(0));
+        QString said;
+        try {
+            Connection cn;
+            cn.Open(connText(path));
+            cn.Execute(QStringLiteral("INSERT INTO T VALUES (?, ?)"), {1, QString(20000, QLatin1Char('x'))});
+            cn.Close();
+        } catch (const Error& e) {
+            said = e.Description();
+        }
+        QFile::setPermissions(folder, rw);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        perms.reset();
+        QVERIFY2(said.startsWith(start), qPrintable(said));
+        if (how == QLatin1String("folder")) QVERIFY2(said.contains(folder.chopped(1)), qPrintable(said));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
     void missingFileIsNotCreatedByOpen()
     {
         const QString path = dir_.path() + QStringLiteral("/missing.mdb");
@@ -862,5 +929,11 @@ class TstAdo : public QObject
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdo)
+int main(int argc, char** argv)
+{
+    SmallDisk::prepare();
+    QCoreApplication app(argc, argv);
+    TstAdo t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_ado.moc"

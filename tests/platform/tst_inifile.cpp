@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -35,6 +36,7 @@ class TstIniFile : public QObject
     void eachLineInItsOwnCodePage();
     void refusedSaveKeepsFileAndTellsCause_data();
     void refusedSaveKeepsFileAndTellsCause();
+    void oldLockFileTakenOver();
 };
 
 void TstIniFile::bareNameLandsInWindowsFolder()
@@ -525,6 +527,10 @@ void TstIniFile::refusedSaveKeepsFileAndTellsCause_data()
                                << "disco pieno";
     QTest::newRow("read-only disk") << "read-only"
                                     << "cartella non scrivibile";
+    // A lock file left by a program that ended, which the read-only folder keeps: no other
+    // program holds the file.
+    QTest::newRow("read-only disk with a lock left behind") << "stale lock, read-only"
+                                                            << "cartella non scrivibile";
     QTest::newRow("immutable file") << "immutable"
                                     << "file non scrivibile";
 }
@@ -542,15 +548,28 @@ void TstIniFile::refusedSaveKeepsFileAndTellsCause()
     const QString path = env.writeFile(env.winDir() + file, before);
     if (how == QLatin1String("last block")) QVERIFY(disk.fill(1));
     if (how == QLatin1String("full")) QVERIFY(disk.fill(0));
-    if (how == QLatin1String("read-only")) QVERIFY(disk.readOnly());
+    if (how.startsWith(QLatin1String("stale lock"))) {
+        const QString lock = env.writeFile(path + QStringLiteral(".lck"), "999999\nPlicora\naltro-pc\n");
+        QFile f(lock);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    if (how.endsWith(QLatin1String("read-only"))) QVERIFY(disk.readOnly());
     if (how == QLatin1String("immutable") && !SmallDisk::immutable(path, true))
         QSKIP("this file system keeps no immutable files");
     // A value longer than a block, as a window's whole settings are.
     const QString value = QString(5000, QLatin1Char('x'));
     {
         IniFile::Watch watch;
+        QElapsedTimer took;
+        took.start();
         QVERIFY(!IniFile::write(file, QStringLiteral("ParamXML"), QStringLiteral("Pth_1"), value));
         QVERIFY(!IniFile::writeSection(file, QStringLiteral("MailXML"), {QStringLiteral("Indir=") + value}));
+        // A folder that takes no change is not waited on as a lock held by another program
+        // would be: a window's close writes many keys.
+        if (how.endsWith(QLatin1String("read-only")))
+            QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(watch.take(),
                  QStringList({QStringLiteral("File : ") + path, QStringLiteral("[ParamXML] Pth_1 : ") + why,
                               QStringLiteral("[MailXML] : ") + why}));
@@ -558,7 +577,31 @@ void TstIniFile::refusedSaveKeepsFileAndTellsCause()
     QCOMPARE(TestEnv::readFile(path), before);
     if (how == QLatin1String("immutable")) SmallDisk::immutable(path, false);
     // Nothing left behind beside it.
-    QCOMPARE(QDir(env.winDir()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList({file}));
+    QStringList left = QDir(env.winDir()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    if (how.startsWith(QLatin1String("stale lock"))) left.removeAll(file + QStringLiteral(".lck"));
+    QCOMPARE(left, QStringList({file}));
+}
+
+// A lock file left by a program that ended, in a folder that takes changes, is taken over at
+// once and the value saved.
+void TstIniFile::oldLockFileTakenOver()
+{
+    TestEnv env;
+    const QString file = QStringLiteral("QOR_PLCR.INI");
+    const QString path = env.writeFile(env.winDir() + file, "[ParamXML]\r\nPth_1=/a/\r\n");
+    const QString lock = env.writeFile(path + QStringLiteral(".lck"), "999999\nPlicora\naltro-pc\n");
+    {
+        QFile f(lock);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(IniFile::write(file, QStringLiteral("ParamXML"), QStringLiteral("Pth_1"), QStringLiteral("/b/")));
+    QVERIFY(took.elapsed() < 5000);
+    QCOMPARE(TestEnv::readFile(path), QByteArray("[ParamXML]\r\nPth_1=/b/\r\n"));
+    QVERIFY(!QFile::exists(lock));
 }
 
 int main(int argc, char** argv)

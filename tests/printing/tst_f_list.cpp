@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "printing/F_List.h"
 #include "printing/List_Pos.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -88,6 +89,7 @@ class TestFList : public QObject
     void viewFileUnwritable();
     void saveRows_data();
     void saveRows();
+    void saveRowsFullDisk();
     void rowView_data();
     void rowView();
     void answer_data();
@@ -340,6 +342,27 @@ void TestFList::saveRows()
     fx.env.dialogs().answer(vb::No);
     f.Lbl_Qta_MouseUp(2, 0, 0, 0);
     QVERIFY(!QFile::exists(path));
+}
+
+// The program folder full: the rows saved before stay, the clerk reads why, and no
+// "COMPLETATO" follows.
+void TestFList::saveRowsFullDisk()
+{
+    Fixture fx;
+    SmallDisk disk(G_DirApp);
+    if (!disk.mounted()) QSKIP("no file system can be mounted here");
+    F_List& f = fx.open({QStringLiteral("a|1"), QString(9000, QLatin1Char('b'))});
+    G_NomeLista.clear();
+    const QString path = G_DirApp + QStringLiteral("RS_F_LIST.TXT");
+    const QByteArray before = "rows saved before\r\n";
+    fx.env.writeFile(path, before);
+    QVERIFY(disk.fill(1));
+    fx.env.dialogs().answer(vb::Yes).answer(vb::OK);
+    f.Lbl_Qta_MouseUp(2, 0, 0, 0);
+    QCOMPARE(TestEnv::readFile(path), before);
+    QCOMPARE(fx.env.dialogs().messages().last(), QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!\r\n") +
+                                                     path + QStringLiteral("\r\n( disco pieno )"));
+    QVERIFY(fx.env.launcher().starts.isEmpty());
 }
 
 void TestFList::rowView_data()
@@ -642,5 +665,11 @@ void TestFList::listNamedAfterLoad()
     QCOMPARE(f.Lst_ListaView->font().pointSizeF(), 10.0);
 }
 
-QTEST_MAIN(TestFList)
+int main(int argc, char** argv)
+{
+    SmallDisk::prepare();
+    QApplication app(argc, argv);
+    TestFList t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_f_list.moc"

@@ -1,13 +1,15 @@
 // The recordset loader: refusals, names and files, column limits, the many-records
 // question, the information block, header and cells, Null cells, vertical layout, batch.
 #include "archive/M_MDB.h"
-#include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
+#include "foundation/StartSettings.h"
 #include "platform/Folders.h"
 #include "printing/F_List.h"
 #include "printing/Rs2List.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListView>
@@ -107,6 +109,7 @@ class TestRs2List : public QObject
     void vertical();
     void batch_data();
     void batch();
+    void batchOnFullDisk();
     void widestRow_data();
     void widestRow();
 };
@@ -330,6 +333,31 @@ void TestRs2List::batch()
     QCOMPARE(F_List::instance().Lst_Lista->ListCount(), 0);
 }
 
+// A batch list on a full disk: the earlier file of the name stays and the message says why.
+void TestRs2List::batchOnFullDisk()
+{
+    Fixture fx;
+    const QString folder = fx.env.work() + QStringLiteral("disk/");
+    QVERIFY(QDir().mkpath(folder));
+    SmallDisk disk(folder);
+    if (!disk.mounted()) QSKIP("no file system can be mounted here");
+    const QString cwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder));
+    const QString path = folder + QStringLiteral("LISTA.DBP");
+    const QByteArray earlier = "the list written before\r\n";
+    fx.env.writeFile(path, earlier);
+    QVERIFY(disk.fill(0));
+    fx.rows(200);
+    qint16 mc = 0, nd = 0;
+    ado::Recordset rs = fx.open();
+    fx.env.dialogs().answer(vb::OK);
+    Rs2List(&rs, QStringLiteral("LISTA"), 0, mc, true, true, nd, false);
+    QDir::setCurrent(cwd);
+    QCOMPARE(fx.env.dialogs().messages(), QStringList{QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!\r\n") +
+                                                      path + QStringLiteral("\r\n( disco pieno )")});
+    QCOMPARE(TestEnv::readFile(path), earlier);
+}
+
 void TestRs2List::widestRow_data()
 {
     QTest::addColumn<QString>("sql");
@@ -358,5 +386,11 @@ void TestRs2List::widestRow()
              qPrintable(QString::number(fx.widestRoom) + " < " + QString::number(fx.widestNeed)));
 }
 
-QTEST_MAIN(TestRs2List)
+int main(int argc, char** argv)
+{
+    SmallDisk::prepare();
+    QApplication app(argc, argv);
+    TestRs2List t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_rs2list.moc"

@@ -10,6 +10,7 @@
 #include "platform/ado/Ado.h"
 #include "startup/M_MV_Main.h"
 #include "support/PermissionsBind.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -102,6 +103,7 @@ class TestMain : public QObject
     void emptyArchiveIsReportedAndMadeNew_data();
     void emptyArchiveIsReportedAndMadeNew();
     void secondCopyRefusedWritesNothing();
+    void archiveNotMadeOnFullDisk();
     void lockNotMadeIsNoSecondCopy_data();
     void lockNotMadeIsNoSecondCopy();
     void debugLogRotation_data();
@@ -241,6 +243,31 @@ void TestMain::secondCopyRefusedWritesNothing()
              QStringList{QStringLiteral("Plicora.lock")});
     QCOMPARE(QDir(fx.env.winDir()).entryList(QDir::Files | QDir::Hidden), QStringList{kIni});
     QCOMPARE(TestEnv::readFile(fx.env.winDir() + kIni), iniBefore);
+}
+
+void TestMain::archiveNotMadeOnFullDisk()
+{
+    Fixture fx;
+    // The program folder has room for its lock and nothing more: the new archive cannot be
+    // written, and that is what the clerk must read, not that it is missing.
+    SmallDisk disk(fx.env.appDir());
+    if (!disk.mounted()) QSKIP("no file system can be mounted here");
+    QVERIFY(disk.fill(1));
+    fx.env.dialogs().answer(vb::Yes).answer(vb::OK).answer(vb::OK);
+    Main();
+    QCOMPARE(fx.ends, QList<int>{1});
+    const auto& calls = fx.env.dialogs().calls;
+    QCOMPARE(calls.size(), 2);
+    QVERIFY(calls[0].text.contains(QStringLiteral(" NON TROVATO !!")));
+    QCOMPARE(calls[1].text,
+             QStringLiteral("ERRORE creazione archivio :\r\n") + fx.mdb() +
+                 QStringLiteral("\r\n\r\nSpazio su disco esaurito. (database or disk is full)") +
+                 QStringLiteral("\r\n\r\n") + MDB_SupportNotice());
+    QCOMPARE(calls[1].icon(), int(vb::Critical));
+    QCOMPARE(calls[1].title, QStringLiteral("_MAIN_"));
+    QVERIFY(!QFile::exists(fx.mdb()));
+    QVERIFY(!F_ZipXML::isLoaded());
+    QVERIFY(!F_Splash::isLoaded());
 }
 
 void TestMain::lockNotMadeIsNoSecondCopy_data()
@@ -508,5 +535,11 @@ void TestMain::standardButtonsInItalian()
     QVERIFY2(text != english, qPrintable(text));
 }
 
-QTEST_MAIN(TestMain)
+int main(int argc, char** argv)
+{
+    SmallDisk::prepare();
+    QApplication app(argc, argv);
+    TestMain t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_main.moc"
