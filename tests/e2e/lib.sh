@@ -313,6 +313,37 @@ configured_user() {
     "$folder" "$(folder_key "$folder")" "$upkeep" "$zipdir" "$work/viewer" >"$work/win/QOR_PLCR.INI"
 }
 
+# sent_files <key>: how many FILES rows of the folder with that key have a send date.
+sent_files() {
+  python3 - "$work/app/DIR_TMP.MDB" "$1" <<'EOF'
+import sqlite3, sys
+cn = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
+print(cn.execute("SELECT COUNT(*) FROM FILES WHERE cod_firma=? AND dat_send IS NOT NULL",
+                 (int(sys.argv[2]),)).fetchone()[0])
+EOF
+}
+
+# mail_client_user <invoice...>: those fixtures, dated 15/03/2024, in the base folder
+# $work/fatture/ of a configured user (ZIP folder $work/zip/) who mails through the desktop's
+# client, on a desktop with a program for mailto links. The caller writes $work/bin/xdg-email,
+# which is first on PATH.
+mail_client_user() {
+  local fixtures f
+  fixtures="$(dirname "${BASH_SOURCE[0]}")/../fixtures/fatturapa"
+  folder="$work/fatture/" zipdir="$work/zip/"
+  mkdir -p "$folder" "$zipdir" "$work/bin" "$work/config" "$work/data/applications"
+  for f in "$@"; do
+    cp "$fixtures/$f" "$folder" || fail "no fixture $f"
+    chmod u+w "$folder$f"
+    touch -d "2024-03-15 10:00" "$folder$f"
+  done
+  configured_user "$folder" "$zipdir"
+  printf '[MailXML]\r\nMode=MAPI\r\nIndir=studio@x.it\r\n' >>"$work/win/QOR_PLCR.INI"
+  printf '[Default Applications]\nx-scheme-handler/mailto=posta.desktop\n' >"$work/config/mimeapps.list"
+  printf '[Desktop Entry]\nType=Application\nName=Posta\nExec=true %%u\n' >"$work/data/applications/posta.desktop"
+  export PATH="$work/bin:$PATH"
+}
+
 # listed <runs> <files>: the folder has been listed <runs> times, the last run has read
 # <files> files and let go of the archive; the rest of that run takes no input.
 listed() {

@@ -15,23 +15,11 @@ start_display
 start_a11y
 
 invoices=(IT01234567890_FPA01.xml IT01234567890_FPR02.xml)
-fixtures="$(dirname "$0")/../fixtures/fatturapa"
-folder="$work/fatture/" zipdir="$work/zip/"
-mkdir -p "$folder" "$zipdir" "$work/bin" "$work/config" "$work/data/applications"
-for f in "${invoices[@]}"; do
-  cp "$fixtures/$f" "$folder" || fail "no fixture $f"
-  chmod u+w "$folder$f"
-  touch -d "2024-03-15 10:00" "$folder$f"
-done
-configured_user "$folder" "$zipdir"
-printf '[MailXML]\r\nMode=MAPI\r\nIndir=studio@x.it\r\n' >>"$work/win/QOR_PLCR.INI"
-# The desktop has a mail client for mailto links; xdg-email hands it the mail and waits.
-printf '[Default Applications]\nx-scheme-handler/mailto=posta.desktop\n' >"$work/config/mimeapps.list"
-printf '[Desktop Entry]\nType=Application\nName=Posta\nExec=true %%u\n' >"$work/data/applications/posta.desktop"
+mail_client_user "${invoices[@]}"
+# The stand-in xdg-email hands the mail to the client and waits.
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s.tmp" && mv "%s.tmp" "%s"\nsleep 6\n' \
   "$work/mailed" "$work/mailed" "$work/mailed" >"$work/bin/xdg-email"
 chmod +x "$work/bin/xdg-email"
-export PATH="$work/bin:$PATH"
 log="$work/app/XMLGESTALO_Debug.LOG"
 started=$SECONDS
 

@@ -11,22 +11,10 @@ need_tools 7z python3
 start_display
 
 invoices=(IT01234567890_FPA01.xml IT01234567890_FPR02.xml)
-fixtures="$(dirname "$0")/../fixtures/fatturapa"
-folder="$work/fatture/" zipdir="$work/zip/"
-mkdir -p "$folder" "$zipdir" "$work/bin" "$work/config" "$work/data/applications"
-for f in "${invoices[@]}"; do
-  cp "$fixtures/$f" "$folder" || fail "no fixture $f"
-  chmod u+w "$folder$f"
-  touch -d "2024-03-15 10:00" "$folder$f"
-done
-configured_user "$folder" "$zipdir"
-printf '[MailXML]\r\nMode=MAPI\r\nIndir=studio@x.it\r\n' >>"$work/win/QOR_PLCR.INI"
-# The desktop has a mail client for mailto links; the stand-in xdg-email notes what it is given.
-printf '[Default Applications]\nx-scheme-handler/mailto=posta.desktop\n' >"$work/config/mimeapps.list"
-printf '[Desktop Entry]\nType=Application\nName=Posta\nExec=true %%u\n' >"$work/data/applications/posta.desktop"
+mail_client_user "${invoices[@]}"
+# The stand-in xdg-email notes what it is given.
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' "$work/mailed" >"$work/bin/xdg-email"
 chmod +x "$work/bin/xdg-email"
-export PATH="$work/bin:$PATH"
 key=$(folder_key "$folder")
 zip="${zipdir}20240315_MAIL_${key}_XML.ZIP"
 log="$work/app/XMLGESTALO_Debug.LOG"
@@ -59,13 +47,7 @@ answer "$not_sent" Return
 [ ! -e "$work/mailed" ] || fail "the mail client was handed: $(cat "$work/mailed")"
 grep -q "Do_InviaMail" "$log" && fail "the mail step ran on the changed ZIP"
 [ -p "$zip" ] || fail "the pipe under the ZIP's name was touched"
-sent=$(python3 - "$work/app/DIR_TMP.MDB" "$key" <<'EOF'
-import sqlite3, sys
-cn = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
-print(cn.execute("SELECT COUNT(*) FROM FILES WHERE cod_firma=? AND dat_send IS NOT NULL",
-                 (int(sys.argv[2]),)).fetchone()[0])
-EOF
-)
+sent=$(sent_files "$key")
 [ "$sent" = "${#invoices[@]}" ] || fail "$sent files of ${#invoices[@]} have a send date in the archive"
 still_running 1
 if extra=$(new_window 1 '.+' "$main"); then fail "an unexpected window '$(xdotool getwindowname "$extra")' came up"; fi

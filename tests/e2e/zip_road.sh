@@ -121,13 +121,7 @@ for f in "${invoices[@]}"; do grep -q "| $f " "$list" || fail "the list file doe
 grep -qx "$list" "$work/viewed" 2>/dev/null || fail "the list file was not shown in the viewer"
 grep -q "LastZIP_$key=2024/03/15" "$work/win/QOR_PLCR.INI" || fail "the folder's last ZIP date was not kept"
 grep -q "Rif_$key=E2E" "$work/win/QOR_PLCR.INI" || fail "the typed reference was not kept"
-sent=$(python3 - "$work/app/DIR_TMP.MDB" "$key" <<'EOF'
-import sqlite3, sys
-cn = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
-print(cn.execute("SELECT COUNT(*) FROM FILES WHERE cod_firma=? AND dat_send IS NOT NULL",
-                 (int(sys.argv[2]),)).fetchone()[0])
-EOF
-)
+sent=$(sent_files "$key")
 [ "$sent" = "${#invoices[@]}" ] || fail "$sent files of ${#invoices[@]} have a send date in the archive"
 
 echo "File > Chiudi"
