@@ -23,31 +23,24 @@ using namespace listfx;
 namespace
 {
 
-// After a while, opens a named pipe for writing and closes it again, over and over, so a
-// reader stuck on it reaches its end: a run that waits on the pipe fails the test instead
-// of hanging it.
+// Frees whoever is stuck on a named pipe, after a while (15 s), so that a run that waits on
+// the pipe fails the test instead of hanging it. A reader stuck on it gets a writer that opens
+// and closes it over and over (the reader reaches its end); a writer gets a reader that keeps
+// it open and drains it (the writer goes on).
 class PipeWatchdog
 {
   public:
-    explicit PipeWatchdog(const QString& path) : path_(QFile::encodeName(path))
+    enum Frees { Reader, Writer };
+    explicit PipeWatchdog(const QString& path, Frees frees = Reader) : path_(QFile::encodeName(path))
     {
-        thread_ = std::thread([this] {
+        thread_ = std::thread([this, frees] {
             using namespace std::chrono_literals;
             for (int i = 0; i < 150 && !stop_; ++i)
                 std::this_thread::sleep_for(100ms);
-            while (!stop_) {
-                struct stat st;
-                if (::stat(path_.constData(), &st) != 0 || !S_ISFIFO(st.st_mode)) {
-                    std::this_thread::sleep_for(100ms);
-                    continue;
-                }
-                const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0) {
-                    fired_ = true;
-                    ::close(fd);
-                }
-                std::this_thread::sleep_for(100ms);
-            }
+            if (frees == Reader)
+                freeReader();
+            else
+                freeWriter();
         });
     }
     ~PipeWatchdog()
@@ -58,46 +51,39 @@ class PipeWatchdog
     bool fired() const { return fired_; }
 
   private:
-    QByteArray path_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> fired_{false};
-    std::thread thread_;
-};
-
-// The same for a writer stuck on a pipe: after a while the pipe is opened for reading and
-// kept open (a writer then writes into it, not into nothing), so the writer goes on.
-class PipeReaderWatchdog
-{
-  public:
-    explicit PipeReaderWatchdog(const QString& path) : path_(QFile::encodeName(path))
+    void freeReader()
     {
-        thread_ = std::thread([this] {
-            using namespace std::chrono_literals;
-            for (int i = 0; i < 150 && !stop_; ++i)
-                std::this_thread::sleep_for(100ms);
-            int fd = -1;
-            while (!stop_) {
-                if (fd < 0) {
-                    fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK);
-                    if (fd >= 0) fired_ = true;
+        using namespace std::chrono_literals;
+        while (!stop_) {
+            struct stat st;
+            if (::stat(path_.constData(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+                const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    fired_ = true;
+                    ::close(fd);
                 }
-                char buf[4096];
-                if (fd >= 0)
-                    while (::read(fd, buf, sizeof buf) > 0) {
-                    }
-                std::this_thread::sleep_for(100ms);
             }
-            if (fd >= 0) ::close(fd);
-        });
+            std::this_thread::sleep_for(100ms);
+        }
     }
-    ~PipeReaderWatchdog()
+    void freeWriter()
     {
-        stop_ = true;
-        thread_.join();
+        using namespace std::chrono_literals;
+        int fd = -1;
+        while (!stop_) {
+            if (fd < 0) {
+                fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK);
+                if (fd >= 0) fired_ = true;
+            }
+            char buf[4096];
+            if (fd >= 0)
+                while (::read(fd, buf, sizeof buf) > 0) {
+                }
+            std::this_thread::sleep_for(100ms);
+        }
+        if (fd >= 0) ::close(fd);
     }
-    bool fired() const { return fired_; }
 
-  private:
     QByteArray path_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> fired_{false};
@@ -653,7 +639,7 @@ void TestZipSelChanged::listFileIsAPipe()
             return RecordingLauncher::runForReal(program, args, dir);
         return Launcher::Result{true, 0, {}, {}};
     };
-    PipeReaderWatchdog watchdog(list);
+    PipeWatchdog watchdog(list, PipeWatchdog::Writer);
     F_ZipXML& w = fx.open();
     w.Cmd_ListNew_Click();
     w.Lst_XMLRows->selectAll(true);
