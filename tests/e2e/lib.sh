@@ -326,7 +326,7 @@ EOF
 # mail_client_user <invoice...>: those fixtures, dated 15/03/2024, in the base folder
 # $work/fatture/ of a configured user (ZIP folder $work/zip/) who mails through the desktop's
 # client, on a desktop with a program for mailto links. The caller writes $work/bin/xdg-email,
-# which is first on PATH.
+# which is first on PATH; then mail_zip_until_definitive with the same invoices.
 mail_client_user() {
   local fixtures f
   fixtures="$(dirname "${BASH_SOURCE[0]}")/../fixtures/fatturapa"
@@ -342,6 +342,24 @@ mail_client_user() {
   printf '[Default Applications]\nx-scheme-handler/mailto=posta.desktop\n' >"$work/config/mimeapps.list"
   printf '[Desktop Entry]\nType=Application\nName=Posta\nExec=true %%u\n' >"$work/data/applications/posta.desktop"
   export PATH="$work/bin:$PATH"
+}
+
+# mail_zip_until_definitive: the user of mail_client_user starts the program, lists the
+# folder, types the reference "MAIL", selects every file, ticks "Invia Mail" and makes the ZIP
+# ("Sì : Genera ed Invia"); sets main, confirm and definitive (the "Definitiva ?" box, left up).
+mail_zip_until_definitive() {
+  start_app
+  run_until_main " _MAIN_ M_MV.Main"
+  main=$(main_window)
+  keys_to "$main" $(tabs 6) space # "Vedi nuovi Files"
+  wait_for 30 listed 1 $# || fail "the folder was not listed"
+  type_to "$main" "MAIL"
+  keys_to "$main" $(tabs 8) space  # "Seleziona Tutti"
+  keys_to "$main" $(tabs 10) space # "Invia Mail" ticked
+  keys_to "$main" shift+Tab space  # "ZIP dei Files selezionati"
+  confirm=$(new_window 15 "$main_title" "$main") || fail "no confirmation box after the ZIP button"
+  answer "$confirm" Return # "Sì : Genera ed Invia"
+  definitive=$(new_window 30 "$main_title" "$main" "$confirm") || fail "no 'Definitiva ?' after the ZIP was made"
 }
 
 # listed <runs> <files>: the folder has been listed <runs> times, the last run has read

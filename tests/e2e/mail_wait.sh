@@ -23,18 +23,7 @@ chmod +x "$work/bin/xdg-email"
 log="$work/app/XMLGESTALO_Debug.LOG"
 started=$SECONDS
 
-start_app
-run_until_main " _MAIN_ M_MV.Main"
-main=$(main_window)
-keys_to "$main" $(tabs 6) space # "Vedi nuovi Files"
-wait_for 30 listed 1 ${#invoices[@]} || fail "the folder was not listed"
-type_to "$main" "MAIL"
-keys_to "$main" $(tabs 8) space # "Seleziona Tutti"
-keys_to "$main" $(tabs 10) space # "Invia Mail" ticked
-keys_to "$main" shift+Tab space # "ZIP dei Files selezionati"
-confirm=$(new_window 15 "$main_title" "$main") || fail "no confirmation box after the ZIP button"
-answer "$confirm" Return # "Sì : Genera ed Invia"
-definitive=$(new_window 30 "$main_title" "$main" "$confirm") || fail "no 'Definitiva ?' after the ZIP was made"
+mail_zip_until_definitive "${invoices[@]}"
 answer "$definitive" Return
 
 echo "the mail client has the mail: the user clicks and types while the program waits"
