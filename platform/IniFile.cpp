@@ -107,25 +107,17 @@ Doc load(const QString& path, bool* ok = nullptr)
     // in Windows-1252, and reading the whole file in that code page would garble every other
     // accented value, and the next save would store the garbled text.
     bool endSeen = false;
-    qsizetype from = 0;
-    while (from < bytes.size()) {
-        qsizetype end = from;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
-        qsizetype next = end;
-        if (next < bytes.size() && bytes[next] == '\r') ++next;
-        if (next < bytes.size() && bytes[next] == '\n') ++next;
+    for (const TextCodec::RawLine& raw : TextCodec::splitLines(bytes)) {
         Line l;
-        l.raw = bytes.mid(from, end - from);
-        l.text = TextCodec::decodeLine(l.raw);
-        l.end = bytes.mid(end, next - end);
+        l.raw = raw.bytes;
+        l.text = TextCodec::decodeLine(raw.bytes);
+        l.end = raw.end;
         l.kept = true;
         if (!endSeen && !l.end.isEmpty()) {
             d.end = l.end;
             endSeen = true;
         }
         d.lines.append(l);
-        from = next;
     }
     return d;
 }

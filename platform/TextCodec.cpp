@@ -53,24 +53,30 @@ QString decodeLine(const QByteArray& bytes)
     return isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decode1252(bytes);
 }
 
-QString decodeLines(const QByteArray& raw)
+QList<RawLine> splitLines(const QByteArray& bytes)
 {
-    const QByteArray bytes = withoutBom(raw);
-    QString out;
-    out.reserve(bytes.size());
+    QList<RawLine> lines;
     qsizetype from = 0;
     while (from < bytes.size()) {
         qsizetype end = from;
         while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
             ++end;
-        out += decodeLine(bytes.mid(from, end - from));
-        // CR, LF and CR LF are line ends; the bytes of both code pages never hold them otherwise.
         qsizetype next = end;
         if (next < bytes.size() && bytes[next] == '\r') ++next;
         if (next < bytes.size() && bytes[next] == '\n') ++next;
-        out += QString::fromLatin1(bytes.mid(end, next - end));
+        lines.append({bytes.mid(from, end - from), bytes.mid(end, next - end)});
         from = next;
     }
+    return lines;
+}
+
+QString decodeLines(const QByteArray& raw)
+{
+    const QByteArray bytes = withoutBom(raw);
+    QString out;
+    out.reserve(bytes.size());
+    for (const RawLine& l : splitLines(bytes))
+        out += decodeLine(l.bytes) + QString::fromLatin1(l.end);
     return out;
 }
 

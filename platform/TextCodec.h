@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Shared.h"
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace Plicora PLICORA_SHARED {
@@ -20,6 +21,13 @@ QString decodeHead(const QByteArray& bytes);
 QString decodeLines(const QByteArray& bytes);
 // One line's bytes (no line end, no byte-order mark), by the rule above.
 QString decodeLine(const QByteArray& bytes);
+// The lines of a file's bytes as they stand, each with its own line end: "\r\n", "\n", "\r",
+// or none on a last line without one. CR and LF are line ends in both code pages.
+struct RawLine {
+    QByteArray bytes;
+    QByteArray end;
+};
+QList<RawLine> splitLines(const QByteArray& bytes);
 bool isValidUtf8(const QByteArray& bytes);
 
 // Code of a character in Windows-1252 (0..255); 63 ("?") when it has none.
