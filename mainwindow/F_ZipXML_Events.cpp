@@ -226,9 +226,7 @@ void F_ZipXML::Lst_XML_DblClick()
     // The earlier file of that type is replaced only by a complete new one.
     const QString out = G_DirApp + outName;
     if (const FileWrite::Outcome written = FileWrite::replace(out, bytes); !written.ok()) {
-        MsgBox(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!\r\n") + out + QStringLiteral("\r\n( ") +
-                   written.why() + QStringLiteral(" )"),
-               vb::OKOnly | vb::Critical, Caption());
+        MsgBox(written.cannotWrite(out), vb::OKOnly | vb::Critical, Caption());
         Beep();
         return;
     }

@@ -70,6 +70,12 @@ QString Outcome::why() const
                             : QStringLiteral("errore di scrittura (") + system + QLatin1Char(')');
 }
 
+QString Outcome::cannotWrite(const QString& path) const
+{
+    return QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!\r\n") + path + QStringLiteral("\r\n( ") + why() +
+           QStringLiteral(" )");
+}
+
 Outcome folderFault(const QString& folder, int code)
 {
     if (noRoom(code)) return outcome(Fault::DiskFull, code);
@@ -92,10 +98,10 @@ Outcome replace(const QString& path, const QByteArray& bytes, QFileDevice::Permi
         const int code = errno;
         const QString folder = folderOf(path);
         const QFileInfo existing(path);
-        if (noRoom(code)) return outcome(Fault::DiskFull, code);
-        if (::access(QFile::encodeName(folder).constData(), W_OK) != 0 || code == EROFS)
-            return outcome(Fault::FolderNotWritable, code == EROFS ? code : errno);
-        if (existing.exists() && !existing.isWritable()) return outcome(Fault::FileNotWritable, EACCES);
+        // QSaveFile refuses a file it may not replace before it makes anything in the folder.
+        if (!noRoom(code) && code != EROFS && ::access(QFile::encodeName(folder).constData(), W_OK) == 0 &&
+            existing.exists() && !existing.isWritable())
+            return outcome(Fault::FileNotWritable, EACCES);
         return folderFault(folder, code);
     }
     if (permissions && !f.setPermissions(permissions)) {

@@ -29,6 +29,8 @@ struct Outcome {
     bool ok() const { return fault == Fault::None; }
     // The cause in the words shown to the user: "disco pieno", "cartella non scrivibile", ...
     QString why() const;
+    // The message of a file that could not be written, with its path and cause.
+    QString cannotWrite(const QString& path) const;
 };
 
 // Writes bytes as the whole new content of path. permissions, when given, are set on the new

@@ -527,9 +527,7 @@ bool F_List::writeLines(const QString& path, const QStringList& lines, bool fina
     const FileWrite::Outcome written = FileWrite::replace(path, bytes);
     const bool ok = written.ok();
     if (!ok) {
-        MsgBox(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!") + kCrLf + path + kCrLf +
-                   QStringLiteral("( ") + written.why() + QStringLiteral(" )"),
-               vb::OKOnly | vb::Critical, windowTitle());
+        MsgBox(written.cannotWrite(path), vb::OKOnly | vb::Critical, windowTitle());
         Beep();
     }
     return ok;

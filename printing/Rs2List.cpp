@@ -424,9 +424,7 @@ void Rs2List(ado::Recordset* rs, const QString& nomeLista, qint32 maxRec, qint16
             for (int i = 0; i < list.ListCount(); ++i)
                 bytes += list.List(i).toUtf8() + "\r\n";
             if (const FileWrite::Outcome written = FileWrite::replace(path, bytes); !written.ok()) {
-                MsgBox(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!\r\n") + path +
-                           QStringLiteral("\r\n( ") + written.why() + QStringLiteral(" )"),
-                       vb::OKOnly | vb::Critical, win.windowTitle());
+                MsgBox(written.cannotWrite(path), vb::OKOnly | vb::Critical, win.windowTitle());
                 Beep();
             }
         }
