@@ -263,6 +263,10 @@ bool SameFolder(const QString& a, const QString& b);
 // The folder of a row of the linked-folder list ("key|path").
 QString XMLCompact_SubPath(const QString& row);
 
+// A line of a run's end text that counts what the run left undone, "( <counted>: vedere
+// XMLGESTALO_Debug.LOG )", or, when the log did not take the run's lines, "( <counted>:
+// XMLGESTALO_Debug.LOG non scrivibile )"; it starts with a line break.
+QString XMLCompact_CountLine(const QString& counted, bool logged);
 // The lines a duplicate removal's end text gets for the linked folders it skipped and the
 // files it left undone; "" when none.
 QString XMLCompact_SkippedLines(qint32 folders, qint32 files, bool logged = true);

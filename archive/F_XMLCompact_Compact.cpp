@@ -122,19 +122,24 @@ bool anyLiveCopy(ado::Connection& cn, const QString& sql, const QVariantList& pa
 
 } // namespace
 
+QString XMLCompact_CountLine(const QString& counted, bool logged)
+{
+    // The log the user is sent to is named only when it took the run's lines.
+    return kCrLf + QStringLiteral("( ") + counted +
+           (logged ? QStringLiteral(": vedere XMLGESTALO_Debug.LOG )")
+                   : QStringLiteral(": XMLGESTALO_Debug.LOG non scrivibile )"));
+}
+
 QString XMLCompact_SkippedLines(qint32 folders, qint32 files, bool logged)
 {
-    // Only a run that left something undone says more than its count; the log it sends the
-    // user to is named only when it took the run's lines.
-    const QString where = logged ? QStringLiteral(": vedere XMLGESTALO_Debug.LOG )")
-                                 : QStringLiteral(": XMLGESTALO_Debug.LOG non scrivibile )");
+    // Only a run that left something undone says more than its count.
     QString out;
     if (folders > 0)
-        out += kCrLf + QStringLiteral("( ") + QString::number(folders) +
-               QStringLiteral(" Cartelle collegate saltate") + where;
+        out += XMLCompact_CountLine(QString::number(folders) + QStringLiteral(" Cartelle collegate saltate"),
+                                    logged);
     if (files > 0)
-        out += kCrLf + QStringLiteral("( ") + QString::number(files) +
-               QStringLiteral(" Files non esaminati o non eliminati") + where;
+        out += XMLCompact_CountLine(
+            QString::number(files) + QStringLiteral(" Files non esaminati o non eliminati"), logged);
     return out;
 }
 

@@ -61,12 +61,7 @@ QString stampMissing(const QString& path, const QVariant& length)
 QString undoneLine(int rows, const QString& what, quint64 logRefused)
 {
     if (rows <= 0) return QString();
-    // The log is named only when it took the run's lines.
-    if (Cl_QOR::WriteLogRefusals() != logRefused)
-        return kCrLf + QStringLiteral("( ") + QString::number(rows) + what +
-               QStringLiteral(": XMLGESTALO_Debug.LOG non scrivibile )");
-    return kCrLf + QStringLiteral("( ") + QString::number(rows) + what +
-           QStringLiteral(": vedere XMLGESTALO_Debug.LOG )");
+    return XMLCompact_CountLine(QString::number(rows) + what, Cl_QOR::WriteLogRefusals() == logRefused);
 }
 
 // The development view leaves the recordset where it likes; the walk starts at the first row.

@@ -133,12 +133,9 @@ QString errorsLine(int failed)
 {
     if (failed <= 0) return QString();
     const QStringList lines = std::exchange(unlogged(), {});
-    if (!lines.isEmpty())
-        return kCrLf + QStringLiteral("( ") + QString::number(failed) +
-               QStringLiteral(" Cartelle con errori: XMLGESTALO_Debug.LOG non scrivibile )") + kCrLf +
-               lines.join(kCrLf);
-    return kCrLf + QStringLiteral("( ") + QString::number(failed) +
-           QStringLiteral(" Cartelle con errori: vedere XMLGESTALO_Debug.LOG )");
+    const QString counted = QString::number(failed) + QStringLiteral(" Cartelle con errori");
+    if (!lines.isEmpty()) return XMLCompact_CountLine(counted, false) + kCrLf + lines.join(kCrLf);
+    return XMLCompact_CountLine(counted, true);
 }
 
 bool anyBase(F_XMLCompact& w)
@@ -216,12 +213,10 @@ void F_XMLCompact::Cmd_AllMDB_Click()
         QStringLiteral("Aggiornamento MDB globale TERMINATO !!") + kCrLf +
         (N_Added > 0 ? QStringLiteral(" ( ") + QString::number(N_Added) + QStringLiteral(" Files Aggiunti.)")
                      : QStringLiteral(" (Nessun file aggiunto.)")) +
-        (N_Skipped > 0
-             ? kCrLf + QStringLiteral("( Saltati ") + QString::number(N_Skipped) +
-                   (Cl_QOR::WriteLogRefusals() == logRefused
-                        ? QStringLiteral(" Files con nome non valido: vedere XMLGESTALO_Debug.LOG )")
-                        : QStringLiteral(" Files con nome non valido: XMLGESTALO_Debug.LOG non scrivibile )"))
-             : QString()) +
+        (N_Skipped > 0 ? XMLCompact_CountLine(QStringLiteral("Saltati ") + QString::number(N_Skipped) +
+                                                  QStringLiteral(" Files con nome non valido"),
+                                              Cl_QOR::WriteLogRefusals() == logRefused)
+                       : QString()) +
         errorsLine(failed);
     setStatus(text);
     MsgBox(text, vb::OKOnly);
