@@ -397,6 +397,30 @@ QString fileDate(const struct stat& st)
                                  QTime(local.tm_hour, local.tm_min, local.tm_sec));
 }
 
+// Opens the regular file under the name (a link followed) for reading, its status in st;
+// -1 when the name holds none, with refused set to the error of a regular file that is
+// there and cannot be opened (0 otherwise). Without O_NONBLOCK the open of a named pipe
+// would wait for a writer without end; a regular file opens the same either way. The type
+// is the open file's own, so nothing can be swapped in between.
+int openRegular(const QByteArray& name, struct stat& st, int& refused)
+{
+    refused = 0;
+    int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC); // waits out a lease, if any
+        if (fd < 0) {
+            refused = errno;
+            return -1;
+        }
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // What one look at the file found: its length and date, and for an XML file the record.
 struct Look {
     XML_Found found = XML_Found::Nothing;
@@ -503,24 +527,19 @@ Look lookAt(const QString& path, XML_Stru& record)
         return look;
     }
 
-    // Without O_NONBLOCK a pipe named like an invoice would hang the open; a regular file
-    // reads the same either way.
-    int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // No such file (or no regular one) is no error; a file that is there and cannot be
+    // opened is.
+    int refused = 0;
+    const int fd = openRegular(name, st, refused);
     if (fd < 0) {
-        // No such file (or no regular one) is no error; a file that is there and cannot
-        // be opened is.
-        if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return look;
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC); // waits out a lease, if any
-        if (fd < 0) {
-            const QString why = qt_error_string(errno);
-            throw XML_ReadError(70, QStringLiteral("Impossibile leggere il file %1 (%2)").arg(path, why));
-        }
+        if (refused == 0) return look;
+        throw XML_ReadError(
+            70, QStringLiteral("Impossibile leggere il file %1 (%2)").arg(path, qt_error_string(refused)));
     }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return look;
 
     char buffer[XML_HeadBytes];
     const qsizetype got = readHead(fd, buffer, qMin<qint64>(st.st_size, XML_HeadBytes));
@@ -572,20 +591,10 @@ QString XML_GetTag(const QString& text, const QString& openers)
 bool XML_OpenRegular(const QString& path, QFile& file)
 {
     if (path.isEmpty() || path.contains(QChar(0))) return false;
-    const QByteArray name = QFile::encodeName(path);
     struct stat st;
-    // Without O_NONBLOCK the open of a pipe waits for a writer; a regular file opens the
-    // same either way. The type is the open file's own, so nothing is swapped in between.
-    int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC); // waits out a lease, if any
-        if (fd < 0) return false;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
+    int refused = 0;
+    const int fd = openRegular(QFile::encodeName(path), st, refused);
+    if (fd < 0) return false;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
