@@ -104,7 +104,7 @@ bool isZipFile(const QString& path)
     return f.read(2) == "PK";
 }
 
-// The file a path names now: device, inode, length and time of last change, after links.
+// The file a path names now: device, inode, length and time of last modification, after links.
 struct FileStamp {
     bool ok = false;
     dev_t dev = 0;
