@@ -377,7 +377,8 @@ void F_ZipXML::Cmd_ZipSel_Click()
                              QStringLiteral("-l"),
                              QStringLiteral("--"),
                              tmpPath};
-    logLine(QStringLiteral("XML-ZIP Shell-00 : ") + commandText(program, prefix));
+    // A run stopped by the check above starts no 7z, and its log says none.
+    if (packed) logLine(QStringLiteral("XML-ZIP Shell-00 : ") + commandText(program, prefix));
 
     for (const Counted& c : counted) {
         if (!packed) break;

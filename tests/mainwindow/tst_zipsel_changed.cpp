@@ -239,6 +239,8 @@ void TestZipSelChanged::zipChecksEachFile()
     for (const QString& n : names)
         QVERIFY(!datSend(fx.cn, n).isValid());
     QVERIFY(Fixture::log().contains(QStringLiteral("---XML-ZIP CAMBIATO : ") + changed));
+    // A run stopped before any 7z does not log one as about to start.
+    if (runs == 0) QVERIFY(!Fixture::log().contains(QStringLiteral("XML-ZIP Shell-00")));
 }
 
 // An archived invoice, sent or not, overwritten under its name by another of another
