@@ -7,8 +7,8 @@
 #include "platform/Folders.h"
 #include "support/TestEnv.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>

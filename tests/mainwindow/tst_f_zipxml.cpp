@@ -304,8 +304,9 @@ void TestZipXML::closeRefusedSettings()
     const auto& calls = fx.env.dialogs().calls;
     // One box tells every setting left unsaved, the window's place included.
     QCOMPARE(calls.size(), 1);
-    QVERIFY2(calls[0].text.contains(QStringLiteral("Chiudo comunque la finestra, perdendo le impostazioni ?")),
-             qPrintable(calls[0].text));
+    QVERIFY2(
+        calls[0].text.contains(QStringLiteral("Chiudo comunque la finestra, perdendo le impostazioni ?")),
+        qPrintable(calls[0].text));
     QVERIFY2(calls[0].text.contains(QStringLiteral("F_ZipXML_Size")), qPrintable(calls[0].text));
     QCOMPARE(calls[0].buttons(), int(vb::YesNo));
     if (answer == vb::Yes) {

@@ -12,13 +12,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace
@@ -412,12 +412,14 @@ void TestFList::answer_data()
     QTest::addColumn<bool>("refused");
     for (const bool refused : {false, true}) {
         const QString tail = refused ? QStringLiteral(", settings refused") : QString();
-        QTest::newRow(qPrintable(QStringLiteral("OK") + tail)) << 0 << QStringLiteral("b") << QString() << refused;
+        QTest::newRow(qPrintable(QStringLiteral("OK") + tail))
+            << 0 << QStringLiteral("b") << QString() << refused;
         QTest::newRow(qPrintable(QStringLiteral("double click") + tail))
             << 1 << QStringLiteral("b") << QStringLiteral("7") << refused;
         QTest::newRow(qPrintable(QStringLiteral("Cancel") + tail)) << 2 << QString() << QString() << refused;
         QTest::newRow(qPrintable(QStringLiteral("frame") + tail)) << 3 << QString() << QString() << refused;
-        QTest::newRow(qPrintable(QStringLiteral("Enter") + tail)) << 4 << QStringLiteral("b") << QString() << refused;
+        QTest::newRow(qPrintable(QStringLiteral("Enter") + tail))
+            << 4 << QStringLiteral("b") << QString() << refused;
         QTest::newRow(qPrintable(QStringLiteral("Esc") + tail)) << 5 << QString() << QString() << refused;
     }
 }
@@ -467,7 +469,8 @@ void TestFList::answer()
     const auto& calls = fx.env.dialogs().calls;
     QCOMPARE(calls.size(), refused ? 1 : 0);
     if (refused) {
-        QVERIFY2(calls[0].text.startsWith(QStringLiteral("Impostazioni NON salvate !!")), qPrintable(calls[0].text));
+        QVERIFY2(calls[0].text.startsWith(QStringLiteral("Impostazioni NON salvate !!")),
+                 qPrintable(calls[0].text));
         QCOMPARE(calls[0].buttons(), int(vb::OKOnly));
     }
 }

@@ -342,7 +342,8 @@ class TstFPP : public QObject
             flush();
             const auto& calls = rig.env.dialogs().calls;
             QVERIFY(rig.env.dialogs().allAnswered());
-            QVERIFY2(calls.last().text.contains(QStringLiteral("Chiudo comunque la finestra, perdendo le impostazioni ?")),
+            QVERIFY2(calls.last().text.contains(
+                         QStringLiteral("Chiudo comunque la finestra, perdendo le impostazioni ?")),
                      qPrintable(calls.last().text));
             QVERIFY(FPP_::isLoaded());
             QVERIFY(f.isVisible());

@@ -539,9 +539,10 @@ void TestMain::integratedSettingsRefused()
     qunsetenv("PLICORA_ERP_SQLITE_DIR");
     const auto& calls = fx.env.dialogs().calls;
     QVERIFY(!calls.isEmpty());
-    for (const auto& c : calls) QCOMPARE(c.buttons(), int(vb::OKOnly));
-    QVERIFY2(fx.env.dialogs().messages().join(QLatin1Char('|')).contains(QStringLiteral("[AMBIENTE] Codice Azienda")),
-             qPrintable(fx.env.dialogs().messages().join(QLatin1Char('|'))));
+    for (const auto& c : calls)
+        QCOMPARE(c.buttons(), int(vb::OKOnly));
+    const QString told = fx.env.dialogs().messages().join(QLatin1Char('|'));
+    QVERIFY2(told.contains(QStringLiteral("[AMBIENTE] Codice Azienda")), qPrintable(told));
     QCOMPARE(MV_Azi, QStringLiteral("AZI1"));
     QCOMPARE(fx.ends, QList<int>{0});
     QVERIFY(!F_ZipXML::isLoaded());
