@@ -789,11 +789,13 @@ void F_ZipXML::Form_Unload(int& cancel)
         Qor().IniWrite(kSec, k, QString(), kIni);
         Qor().IniWriteVar(kSec, k, QString(), kIni);
     }
+    // The window's place goes in before the question, so that one box tells every setting
+    // not saved and nothing is told after the clerk chose to close.
+    PosFinestre_Save(this);
     if (!SettingsSaved(watch, windowTitle(), true)) {
         cancel = 1;
         return;
     }
-    PosFinestre_Save(this);
     TaskKill();
 }
 

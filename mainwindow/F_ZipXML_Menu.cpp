@@ -41,7 +41,8 @@ void F_ZipXML::MXML_FattPass_Click()
 
 void F_ZipXML::M_Close_Click()
 {
-    Unload();
+    // "No" to closing with settings not saved keeps the program running, as on the frame.
+    if (!Unload()) return;
     EndProcess(0);
 }
 

@@ -253,7 +253,9 @@ void FPP_::Cmd_PRT_Click()
         G_DestStampa = Opt_PRT[0]->isChecked() ? QStringLiteral("printer") : Txt_FIL->text();
     else
         G_DestStampa.clear();
-    Unload();
+    // Kept open by "No" to closing with settings not saved: nothing is chosen yet, so a later
+    // close by the close box is an abandon, not this print.
+    if (!Unload()) G_DestStampa.clear();
 }
 
 void FPP_::Chk_Quit_Click()

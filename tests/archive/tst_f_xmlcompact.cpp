@@ -7,8 +7,11 @@
 #include "platform/Folders.h"
 #include "support/TestEnv.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +25,8 @@ class TstXMLCompact : public QObject
   private slots:
     void loadAndFirstActivation();
     void closeRefusedDuringRun();
+    void closeWithSettingsRefused_data();
+    void closeWithSettingsRefused();
     void archiveMissingAtLoad();
 };
 
@@ -92,6 +97,38 @@ void TstXMLCompact::closeRefusedDuringRun()
         QCOMPARE(fx.env.dialogs().beeps, 1);
     }
     QVERIFY(w.Unload());
+}
+
+// The settings file turned into a folder while the window is up: the place that cannot be
+// kept is told, and the window closes by its menu and by its frame alike; no question is
+// asked whose "No" would do nothing.
+void TstXMLCompact::closeWithSettingsRefused_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("File > Chiudi") << true;
+    QTest::newRow("frame") << false;
+}
+
+void TstXMLCompact::closeWithSettingsRefused()
+{
+    QFETCH(bool, menu);
+    Fixture fx;
+    fx.archive({fx.env.work()});
+    F_XMLCompact& w = F_XMLCompact::instance();
+    w.Show();
+    const QString ini = G_DirWin + QStringLiteral("QOR_PLCR.INI");
+    QFile::remove(ini);
+    QVERIFY(QDir().mkdir(ini));
+    fx.env.dialogs().answer(vb::OK);
+    if (menu)
+        w.M_Close->trigger();
+    else
+        QVERIFY(w.close());
+    QVERIFY(!F_XMLCompact::isLoaded());
+    const auto& calls = fx.env.dialogs().calls;
+    QCOMPARE(calls.size(), 1);
+    QVERIFY2(calls[0].text.contains(QStringLiteral("F_XMLCompact_Size")), qPrintable(calls[0].text));
+    QCOMPARE(calls[0].buttons(), int(vb::OKOnly));
 }
 
 void TstXMLCompact::archiveMissingAtLoad()

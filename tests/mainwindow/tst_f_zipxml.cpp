@@ -88,6 +88,8 @@ class TestZipXML : public QObject
     void folderChoice();
     void closeWritesKeys_data();
     void closeWritesKeys();
+    void closeRefusedSettings_data();
+    void closeRefusedSettings();
     void compactionReminder_data();
     void compactionReminder();
     void sevenZipNotice_data();
@@ -261,6 +263,71 @@ void TestZipXML::closeWritesKeys()
         QCOMPARE(again.Chk_Sended.Value(), 1);
         QCOMPARE(again.Txt_DirZIP.Text(), QStringLiteral("/srv/zip/"));
     }
+}
+
+// The settings file turned into a folder while the window was open: every road that closes
+// the window asks once whether to close all the same. "No" keeps the program running, so
+// the clerk can put things right and close again with the settings saved.
+void TestZipXML::closeRefusedSettings_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("answer");
+    for (const char* road : {"File > Chiudi", "frame"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, No").arg(QLatin1String(road))))
+            << QString::fromLatin1(road) << int(vb::No);
+        QTest::newRow(qPrintable(QStringLiteral("%1, Yes").arg(QLatin1String(road))))
+            << QString::fromLatin1(road) << int(vb::Yes);
+    }
+}
+
+void TestZipXML::closeRefusedSettings()
+{
+    QFETCH(QString, road);
+    QFETCH(int, answer);
+    Fixture fx;
+    Fixture::set(QStringLiteral("Pth_0"), QStringLiteral("/srv/fatture/"));
+    F_ZipXML& w = fx.open();
+    w.Txt_DirZIP.setText(QStringLiteral("/srv/zip/"));
+    const QString ini = G_DirWin + kIni;
+    QVERIFY(QFile::remove(ini));
+    QVERIFY(QDir().mkdir(ini));
+    auto closeByRoad = [&] {
+        if (road == QLatin1String("frame"))
+            F_ZipXML::instance().close();
+        else
+            F_ZipXML::instance().M_Close->trigger();
+        Fixture::flush();
+    };
+
+    fx.env.dialogs().answer(answer);
+    closeByRoad();
+    const auto& calls = fx.env.dialogs().calls;
+    // One box tells every setting left unsaved, the window's place included.
+    QCOMPARE(calls.size(), 1);
+    QVERIFY2(
+        calls[0].text.contains(QStringLiteral("Chiudo comunque la finestra, perdendo le impostazioni ?")),
+        qPrintable(calls[0].text));
+    QVERIFY2(calls[0].text.contains(QStringLiteral("F_ZipXML_Size")), qPrintable(calls[0].text));
+    QCOMPARE(calls[0].buttons(), int(vb::YesNo));
+    if (answer == vb::Yes) {
+        QVERIFY(!F_ZipXML::isLoaded());
+        QVERIFY(!fx.ends.isEmpty());
+        QCOMPARE(fx.ends.first(), 0);
+        return;
+    }
+    QVERIFY(F_ZipXML::isLoaded());
+    QVERIFY(F_ZipXML::instance().isVisible());
+    QCOMPARE(fx.ends, QList<int>());
+
+    QVERIFY(QDir(ini).removeRecursively());
+    closeByRoad();
+    QCOMPARE(calls.size(), 1);
+    QVERIFY(!F_ZipXML::isLoaded());
+    QVERIFY(!fx.ends.isEmpty());
+    QCOMPARE(fx.ends.first(), 0);
+    QCOMPARE(Fixture::get(QStringLiteral("Pth_0")), QStringLiteral("/srv/fatture/"));
+    QCOMPARE(Fixture::get(QStringLiteral("DirZIP")), QStringLiteral("/srv/zip/"));
+    QVERIFY(IniFile::hasKey(kIni, QStringLiteral("PosFinestre"), QStringLiteral("F_ZipXML_Size")));
 }
 
 void TestZipXML::compactionReminder_data()

@@ -585,13 +585,17 @@ class TstFDbP : public QObject
     // question; No keeps the window open with what was typed, Yes closes without them.
     void closingRefused_data()
     {
+        QTest::addColumn<bool>("closeBox"); // the window's close box, else its unload as a caller runs it
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closed");
-        QTest::newRow("No: the window stays") << int(vb::No) << false;
-        QTest::newRow("Yes: closed without them") << int(vb::Yes) << true;
+        QTest::newRow("No: the window stays") << false << int(vb::No) << false;
+        QTest::newRow("Yes: closed without them") << false << int(vb::Yes) << true;
+        QTest::newRow("close box, No: the window stays") << true << int(vb::No) << false;
+        QTest::newRow("close box, Yes: closed without them") << true << int(vb::Yes) << true;
     }
     void closingRefused()
     {
+        QFETCH(bool, closeBox);
         QFETCH(int, answer);
         QFETCH(bool, closed);
         Rig rig;
@@ -602,7 +606,12 @@ class TstFDbP : public QObject
         QFile::remove(path);
         if (TestEnv::unreadableFile(path, before).isEmpty()) QSKIP("no unreadable file can be made here");
         rig.env.dialogs().answer(answer);
-        QCOMPARE(f.Unload(), closed);
+        if (closeBox) {
+            f.show();
+            QCOMPARE(f.close(), closed);
+        } else {
+            QCOMPARE(f.Unload(), closed);
+        }
         QCOMPARE(F_DbP::isLoaded(), !closed);
         const auto& calls = rig.env.dialogs().calls;
         QCOMPARE(calls.size(), 1);
@@ -615,7 +624,8 @@ class TstFDbP : public QObject
         QFile::remove(path);
         if (closed) return;
         QCOMPARE(f.Txt_Dir->text(), QStringLiteral("/nuova/"));
-        QVERIFY(f.Unload());
+        if (closeBox) QVERIFY(f.isVisible());
+        QVERIFY(closeBox ? f.close() : f.Unload());
         QCOMPARE(rig.ini(QStringLiteral("Directory")), QStringLiteral("/nuova/"));
     }
 };

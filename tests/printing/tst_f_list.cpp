@@ -11,13 +11,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace
@@ -405,12 +406,22 @@ void TestFList::answer_data()
     QTest::addColumn<int>("how"); // 0 OK, 1 double click, 2 Cancel, 3 frame, 4 Enter, 5 Esc
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("item");
-    QTest::newRow("OK") << 0 << QStringLiteral("b") << QString();
-    QTest::newRow("double click") << 1 << QStringLiteral("b") << QStringLiteral("7");
-    QTest::newRow("Cancel") << 2 << QString() << QString();
-    QTest::newRow("frame") << 3 << QString() << QString();
-    QTest::newRow("Enter") << 4 << QStringLiteral("b") << QString();
-    QTest::newRow("Esc") << 5 << QString() << QString();
+    // The settings file turned into a folder while the list is up: the layout that cannot be
+    // kept is told, and the window still gives its answer and closes; no question is asked
+    // whose "No" the caller waiting for the answer could not honour.
+    QTest::addColumn<bool>("refused");
+    for (const bool refused : {false, true}) {
+        const QString tail = refused ? QStringLiteral(", settings refused") : QString();
+        QTest::newRow(qPrintable(QStringLiteral("OK") + tail))
+            << 0 << QStringLiteral("b") << QString() << refused;
+        QTest::newRow(qPrintable(QStringLiteral("double click") + tail))
+            << 1 << QStringLiteral("b") << QStringLiteral("7") << refused;
+        QTest::newRow(qPrintable(QStringLiteral("Cancel") + tail)) << 2 << QString() << QString() << refused;
+        QTest::newRow(qPrintable(QStringLiteral("frame") + tail)) << 3 << QString() << QString() << refused;
+        QTest::newRow(qPrintable(QStringLiteral("Enter") + tail))
+            << 4 << QStringLiteral("b") << QString() << refused;
+        QTest::newRow(qPrintable(QStringLiteral("Esc") + tail)) << 5 << QString() << QString() << refused;
+    }
 }
 
 void TestFList::answer()
@@ -418,9 +429,15 @@ void TestFList::answer()
     QFETCH(int, how);
     QFETCH(QString, row);
     QFETCH(QString, item);
+    QFETCH(bool, refused);
     Fixture fx;
     G_ItemLista.clear();
     F_List& f = fx.open({});
+    const QString ini = Folders::windowsDir() + kIni;
+    if (refused) {
+        QFile::remove(ini);
+        QVERIFY(QDir().mkdir(ini));
+    }
     f.Lst_Lista->AddItem(QStringLiteral("a"), -3);
     f.Lst_Lista->AddItem(QStringLiteral("b"), 7);
     QCOMPARE(f.Lst_Lista->NewIndex(), 1);
@@ -449,6 +466,13 @@ void TestFList::answer()
     QVERIFY(!F_List::isLoaded());
     QCOMPARE(G_RigaLista, row);
     QCOMPARE(G_ItemLista, item);
+    const auto& calls = fx.env.dialogs().calls;
+    QCOMPARE(calls.size(), refused ? 1 : 0);
+    if (refused) {
+        QVERIFY2(calls[0].text.startsWith(QStringLiteral("Impostazioni NON salvate !!")),
+                 qPrintable(calls[0].text));
+        QCOMPARE(calls[0].buttons(), int(vb::OKOnly));
+    }
 }
 
 void TestFList::preselect_data()

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -303,6 +304,59 @@ class TstFPP : public QObject
             QCOMPARE(calls.at(0).icon(), int(vb::Question));
             QCOMPARE(G_Risp, road == QLatin1String("no") ? int(vb::No) : int(vb::Yes));
         }
+    }
+
+    // The settings file turned into a folder while the window is up: each road that closes it
+    // asks whether to close all the same, and "No" keeps it open with the clerk's choice. No
+    // print goes on afterwards unless the clerk asks again: closing it then by its close box,
+    // once the folder is gone, is an abandon, and saves the choice.
+    void closingRefused_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("Abbandona") << "quit";
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("Stampa Yes") << "print";
+    }
+    void closingRefused()
+    {
+        QFETCH(QString, road);
+        Rig rig;
+        rig.settings("Dest=0\r\nView= 0\r\n");
+        const QString path = rig.env.winDir() + Plcr;
+        const QString got = rig.ask(QStringLiteral("LISTA.DBP"), [&](FPP_& f) {
+            f.Opt_PRT[1]->click();
+            f.Chk_View->setChecked(true);
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkdir(path));
+            if (road == QLatin1String("print")) rig.env.dialogs().answer(vb::Yes);
+            rig.env.dialogs().answer(vb::No);
+            if (road == QLatin1String("quit"))
+                f.Chk_Quit->click();
+            else if (road == QLatin1String("esc"))
+                QTest::keyClick(f.Opt_PRT[1], Qt::Key_Escape);
+            else if (road == QLatin1String("close"))
+                f.close();
+            else
+                f.Cmd_PRT->click();
+            flush();
+            const auto& calls = rig.env.dialogs().calls;
+            QVERIFY(rig.env.dialogs().allAnswered());
+            QVERIFY2(calls.last().text.contains(
+                         QStringLiteral("Chiudo comunque la finestra, perdendo le impostazioni ?")),
+                     qPrintable(calls.last().text));
+            QVERIFY(FPP_::isLoaded());
+            QVERIFY(f.isVisible());
+            QVERIFY(f.Opt_PRT[1]->isChecked());
+            QVERIFY(f.Chk_View->isChecked());
+
+            QVERIFY(QDir(path).removeRecursively());
+            f.close();
+        });
+        QCOMPARE(got, QString());
+        QVERIFY(!FPP_::isLoaded());
+        QCOMPARE(rig.raw(QStringLiteral("Dest")), QStringLiteral("1"));
+        QCOMPARE(rig.raw(QStringLiteral("View")), QStringLiteral(" 1"));
     }
 
     // Typing in the file field: upper case, the typing limit, a long proposal kept whole.

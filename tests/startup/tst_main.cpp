@@ -92,6 +92,45 @@ QList<QPair<qint64, QString>> dirBase(const QString& mdbPath)
     return out;
 }
 
+// The ERP's databases on the stand-in server (SQLite through ODBC) in erp, its registry keys
+// and a saved login: an integrated start that runs to its end.
+void standInErp(const QTemporaryDir& erp)
+{
+    const char* const dbs[] = {"kSYS", "kCONNESSIONI", "kSESSIONI", "DB_AZI1"};
+    for (const char* name : dbs) {
+        sqlite3* db = nullptr;
+        QVERIFY(
+            sqlite3_open(erp.filePath(QString::fromLatin1(name) + QStringLiteral(".db")).toUtf8().constData(),
+                         &db) == SQLITE_OK);
+        sqlite3_exec(db,
+                     "CREATE TABLE TS_VERSIONE (num_versione INTEGER); INSERT INTO TS_VERSIONE VALUES (5);"
+                     "CREATE TABLE TS_AZIENDE (cod_azienda TEXT COLLATE NOCASE, des_database TEXT, "
+                     "des_database_com TEXT);"
+                     "INSERT INTO TS_AZIENDE VALUES ('AZI1','DB_AZI1','DB_COM');"
+                     "CREATE TABLE TS_AZIENDE_INFO (cod_anagra TEXT COLLATE NOCASE, des_ragsoc TEXT);"
+                     "INSERT INTO TS_AZIENDE_INFO VALUES ('AZI1','Rossi S.r.l.');",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    qputenv("PLICORA_ERP_SQLITE_DIR", erp.path().toUtf8());
+    Registry::Value v;
+    v.text = erp.path();
+    Registry::setValue(Registry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Ostera Software\\k\\Settings"),
+                       QStringLiteral("PercorsoInstallazione"), v);
+    v.text = QStringLiteral("AZI1");
+    Registry::setValue(Registry::HKEY_CURRENT_USER,
+                       QStringLiteral("Software\\Ostera Software\\k\\UltimoLoginAppl"),
+                       QStringLiteral("Azienda"), v);
+    IniFile::write(QStringLiteral("MARVO_Z.INI"), QStringLiteral("Login"), QStringLiteral("Server"),
+                   QStringLiteral("'srv01'"));
+    IniFile::write(QStringLiteral("MARVO_Z.INI"), QStringLiteral("Login"), QStringLiteral("UserId"),
+                   QStringLiteral("sa"));
+    IniFile::write(QStringLiteral("MARVO_Z.INI"), QStringLiteral("Login"), QStringLiteral("UserPwd"),
+                   QStringLiteral("segreta;1"));
+    IniFile::write(kIni, QStringLiteral("AMBIENTE"), QStringLiteral("Codice Azienda"),
+                   QStringLiteral("AZI1"));
+}
+
 } // namespace
 
 class TestMain : public QObject
@@ -113,6 +152,7 @@ class TestMain : public QObject
     void integratedBuildName_data();
     void integratedBuildName();
     void integratedWithStandInServer();
+    void integratedSettingsRefused();
     void standardButtonsInItalian_data();
     void standardButtonsInItalian();
 };
@@ -458,40 +498,7 @@ void TestMain::integratedWithStandInServer()
     MDB_Create(fx.mdb());
     MV_ResetGlobals();
     QTemporaryDir erp;
-    const char* const dbs[] = {"kSYS", "kCONNESSIONI", "kSESSIONI", "DB_AZI1"};
-    for (const char* name : dbs) {
-        sqlite3* db = nullptr;
-        QCOMPARE(
-            sqlite3_open(erp.filePath(QString::fromLatin1(name) + QStringLiteral(".db")).toUtf8().constData(),
-                         &db),
-            SQLITE_OK);
-        sqlite3_exec(db,
-                     "CREATE TABLE TS_VERSIONE (num_versione INTEGER); INSERT INTO TS_VERSIONE VALUES (5);"
-                     "CREATE TABLE TS_AZIENDE (cod_azienda TEXT COLLATE NOCASE, des_database TEXT, "
-                     "des_database_com TEXT);"
-                     "INSERT INTO TS_AZIENDE VALUES ('AZI1','DB_AZI1','DB_COM');"
-                     "CREATE TABLE TS_AZIENDE_INFO (cod_anagra TEXT COLLATE NOCASE, des_ragsoc TEXT);"
-                     "INSERT INTO TS_AZIENDE_INFO VALUES ('AZI1','Rossi S.r.l.');",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
-    qputenv("PLICORA_ERP_SQLITE_DIR", erp.path().toUtf8());
-    Registry::Value v;
-    v.text = erp.path();
-    Registry::setValue(Registry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Ostera Software\\k\\Settings"),
-                       QStringLiteral("PercorsoInstallazione"), v);
-    v.text = QStringLiteral("AZI1");
-    Registry::setValue(Registry::HKEY_CURRENT_USER,
-                       QStringLiteral("Software\\Ostera Software\\k\\UltimoLoginAppl"),
-                       QStringLiteral("Azienda"), v);
-    IniFile::write(QStringLiteral("MARVO_Z.INI"), QStringLiteral("Login"), QStringLiteral("Server"),
-                   QStringLiteral("'srv01'"));
-    IniFile::write(QStringLiteral("MARVO_Z.INI"), QStringLiteral("Login"), QStringLiteral("UserId"),
-                   QStringLiteral("sa"));
-    IniFile::write(QStringLiteral("MARVO_Z.INI"), QStringLiteral("Login"), QStringLiteral("UserPwd"),
-                   QStringLiteral("segreta;1"));
-    IniFile::write(kIni, QStringLiteral("AMBIENTE"), QStringLiteral("Codice Azienda"),
-                   QStringLiteral("AZI1"));
+    standInErp(erp);
 
     Main();
     qunsetenv("PLICORA_ERP_SQLITE_DIR");
@@ -511,6 +518,34 @@ void TestMain::integratedWithStandInServer()
     QCOMPARE(QFile::permissions(backup) & 0x0077, QFileDevice::Permissions());
     // The password is in no line of the debug log.
     QVERIFY(!TestEnv::readFile(fx.log()).contains("segreta"));
+    MV_ResetGlobals();
+}
+
+// The settings file is a folder: the integrated start tells the settings it could not keep,
+// asks nothing it could not honour (it has no window to stay in), and ends as always.
+void TestMain::integratedSettingsRefused()
+{
+    Fixture fx(QStringLiteral("XMLGESTALO"));
+    MDB_Create(fx.mdb());
+    MV_ResetGlobals();
+    QTemporaryDir erp;
+    standInErp(erp);
+    const QString ini = fx.env.winDir() + kIni;
+    QFile::remove(ini);
+    QVERIFY(QDir().mkdir(ini));
+    fx.env.dialogs().acceptOkBoxes = true;
+
+    Main();
+    qunsetenv("PLICORA_ERP_SQLITE_DIR");
+    const auto& calls = fx.env.dialogs().calls;
+    QVERIFY(!calls.isEmpty());
+    for (const auto& c : calls)
+        QCOMPARE(c.buttons(), int(vb::OKOnly));
+    const QString told = fx.env.dialogs().messages().join(QLatin1Char('|'));
+    QVERIFY2(told.contains(QStringLiteral("[AMBIENTE] Codice Azienda")), qPrintable(told));
+    QCOMPARE(MV_Azi, QStringLiteral("AZI1"));
+    QCOMPARE(fx.ends, QList<int>{0});
+    QVERIFY(!F_ZipXML::isLoaded());
     MV_ResetGlobals();
 }
 
