@@ -64,7 +64,8 @@ void F_ZipXML::M_Info_Click()
     const QString icoPath = G_DirApp + QStringLiteral("qq.ico");
     QByteArray ico;
     QBuffer buffer(&ico);
-    const bool iconSaved = buffer.open(QIODevice::WriteOnly) && windowIcon().pixmap(32, 32).save(&buffer, "ICO") &&
+    const bool iconSaved = buffer.open(QIODevice::WriteOnly) &&
+                           windowIcon().pixmap(32, 32).save(&buffer, "ICO") &&
                            FileWrite::replace(icoPath, ico).ok();
     if (!iconSaved)
         MsgBox(QStringLiteral("Impossibile scrivere il file temporaneo :\r\n") + icoPath,

@@ -234,16 +234,21 @@ Outcome replace(const QString& path, const QByteArray& bytes, QFileDevice::Permi
         ::unlink(tempName.constData());
         return writeFault(path, code);
     }
-    // rename() puts the new file in place of whatever entry holds the name, a link included.
-    if (::rename(tempName.constData(), name.constData()) != 0) {
-        const int code = errno;
-        ::unlink(tempName.constData());
-        if (noRoom(code)) return outcome(Fault::DiskFull, code);
-        if (code == EROFS) return outcome(Fault::FolderNotWritable, code);
-        if (code == EISDIR) return outcome(Fault::Other, 0);
-        return outcome(Fault::FileNotWritable, code);
-    }
-    return {};
+    const Outcome placed = renameOver(QFile::decodeName(tempName), path);
+    if (!placed.ok()) ::unlink(tempName.constData());
+    return placed;
+}
+
+Outcome renameOver(const QString& finished, const QString& path)
+{
+    // rename() puts the file in place of whatever entry holds the name, a link included.
+    if (::rename(QFile::encodeName(finished).constData(), QFile::encodeName(path).constData()) == 0)
+        return {};
+    const int code = errno;
+    if (noRoom(code)) return outcome(Fault::DiskFull, code);
+    if (code == EROFS) return outcome(Fault::FolderNotWritable, code);
+    if (code == EISDIR) return outcome(Fault::Other, 0);
+    return outcome(Fault::FileNotWritable, code);
 }
 
 } // namespace FileWrite

@@ -44,7 +44,14 @@ Outcome replace(const QString& path, const QByteArray& bytes, QFileDevice::Permi
 
 // The same for a settings file (an INI file, a registry hive), which follows a link at its
 // name: the user who links the settings to a file kept elsewhere wants them saved there.
-Outcome replaceSettings(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions = {});
+Outcome replaceSettings(const QString& path, const QByteArray& bytes,
+                        QFileDevice::Permissions permissions = {});
+
+// Puts a finished file (written whole and synced by whoever made it, in the same folder) in
+// place of whatever stands at path, a link replaced and never followed; the failure's cause as
+// replace gives it. For an output another program writes, such as an archive made by a packer
+// in a folder of the program's own beside the name.
+Outcome renameOver(const QString& finished, const QString& path);
 
 // The cause of a failed attempt to make a file (a lock, a temporary file) in folder, from the
 // system's error number: a full disk, a folder that takes no new file, or the system's words.

@@ -172,8 +172,10 @@ void TstFileWrite::whatStandsAtTheName()
     QCOMPARE(TestEnv::readFile(path), bytes);
     struct stat st;
     QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0);
-    if (!settings) QCOMPARE(st.st_mode & 07777, at == QLatin1String("file 640") ? mode_t(0640) : (0666 & ~mask));
-    QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (!settings)
+        QCOMPARE(st.st_mode & 07777, at == QLatin1String("file 640") ? mode_t(0640) : (0666 & ~mask));
+    QStringList left =
+        QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     QCOMPARE(left, QStringList{QStringLiteral("_ALLEGATO.TXT")});
 }
 

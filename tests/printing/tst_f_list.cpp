@@ -378,10 +378,14 @@ void TestFList::filesReplaceALinkAtTheirName_data()
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("file"); // in the program folder, or the current one for "view"/"pipe"
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("rows saved, no list name") << "save" << "RS_F_LIST.TXT" << QByteArray("a|1\r\nb|2\r\n");
-    QTest::newRow("rows saved under the list's name") << "save named" << "RS_Prova.TXT" << QByteArray("a|1\r\nb|2\r\n");
-    QTest::newRow("list shown in the viewer") << "view" << "Lista_Prova.DBP" << QByteArray("a|1\r\nb|2\r\n");
-    QTest::newRow("row shown with its fields") << "pipe" << "PIPE.TMP" << QByteArray("   1|");
+    QTest::newRow("rows saved, no list name") << "save"
+                                              << "RS_F_LIST.TXT" << QByteArray("a|1\r\nb|2\r\n");
+    QTest::newRow("rows saved under the list's name") << "save named"
+                                                      << "RS_Prova.TXT" << QByteArray("a|1\r\nb|2\r\n");
+    QTest::newRow("list shown in the viewer") << "view"
+                                              << "Lista_Prova.DBP" << QByteArray("a|1\r\nb|2\r\n");
+    QTest::newRow("row shown with its fields") << "pipe"
+                                               << "PIPE.TMP" << QByteArray("   1|");
 }
 
 void TestFList::filesReplaceALinkAtTheirName()

@@ -531,7 +531,7 @@ void TstClQor::writeLogNeverThroughALink_data()
 {
     QTest::addColumn<QString>("at"); // what stands at the log's name
     QTest::addColumn<int>("first");
-    QTest::addColumn<bool>("between"); // put there after a first line went in
+    QTest::addColumn<bool>("between");       // put there after a first line went in
     QTest::addColumn<QByteArray>("content"); // the log's own file afterwards; empty: refused
     QTest::newRow("link, appending") << "link" << 0 << false << QByteArray("due\r\n");
     QTest::newRow("link, log started anew") << "link" << 1 << false << QByteArray("due\r\n");
@@ -574,7 +574,8 @@ void TstClQor::writeLogNeverThroughALink()
         QVERIFY(pipeReader >= 0);
         if (pipe != log) QVERIFY(QFile::link(pipe, log));
     } else if (at == QLatin1String("device")) {
-        if (::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) QSKIP("no device node can be made here");
+        if (::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("no device node can be made here");
     }
     const quint64 refused = Cl_QOR::WriteLogRefusals();
 

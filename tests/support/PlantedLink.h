@@ -19,10 +19,10 @@ class PlantedLink
   public:
     // outsideFolder gets the target file, holding "content"; an empty content with
     // dangling = true leaves the target missing (a link that points nowhere yet).
-    PlantedLink(const QString& name, const QString& outsideFolder, const QByteArray& content = "#!/bin/sh\necho mine\n",
-                bool dangling = false)
-        : name_(name), outside_(QDir(outsideFolder).filePath(QStringLiteral("target-of-") +
-                                                            QFileInfo(name).fileName())),
+    PlantedLink(const QString& name, const QString& outsideFolder,
+                const QByteArray& content = "#!/bin/sh\necho mine\n", bool dangling = false)
+        : name_(name),
+          outside_(QDir(outsideFolder).filePath(QStringLiteral("target-of-") + QFileInfo(name).fileName())),
           before_(content), dangling_(dangling)
     {
         QDir().mkpath(outsideFolder);
@@ -50,7 +50,10 @@ class PlantedLink
     // The name holds a regular file (no link, no pipe) with exactly these bytes.
     bool ownFileHolds(const QByteArray& bytes) const { return regular(name_) && read(name_) == bytes; }
     // The name holds a regular file whose bytes contain these.
-    bool ownFileContains(const QByteArray& bytes) const { return regular(name_) && read(name_).contains(bytes); }
+    bool ownFileContains(const QByteArray& bytes) const
+    {
+        return regular(name_) && read(name_).contains(bytes);
+    }
     // The link is still there.
     bool linkKept() const
     {
