@@ -321,8 +321,10 @@ void MDBCompact(const QString& DbPath, const QString& ExeName, const QString& Ap
                       QStringLiteral("TrapErr : Errore !") + QStringLiteral(" - ") +
                           QStringLiteral("MDBCompact: ") + DbPath + QStringLiteral(" - ") + stored);
     };
+    // A link left at the name goes too (the link, never what it points at).
     auto remove = [](const QString& path) {
-        if (QFile::exists(path) && !QFile::remove(path))
+        const QFileInfo there(path);
+        if ((there.exists() || there.isSymLink()) && !QFile::remove(path))
             throw ado::Error(kErrFileAccess, QStringLiteral("Impossibile eliminare il file '%1'.").arg(path));
     };
     std::unique_ptr<ado::WriteLock> lock;

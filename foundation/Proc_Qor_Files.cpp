@@ -8,15 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 bool File_BAK(const QString& path, double limitKB)
 {
     const Cl_QOR& q = Qor();
     if (!q.FileExists(path) || QFileInfo(path).size() <= limitKB * 1024.0) return true;
     const QString bak = q.PathFolder(path) + q.FileBase(path) + QStringLiteral("_BAK.") + q.FileExt(path);
-    if (QFile::exists(bak) && !QFile::remove(bak)) return false;
-    // The log itself goes only once its copy is safe.
-    if (!QFile::copy(path, bak)) return false;
-    return QFile::remove(path);
+    // One rename moves the log to the backup name in place of whatever stood there: an older
+    // backup, or a link someone put there (the link goes; what it points at is never written).
+    // The log is never without a copy on the way, and needs no room for a second one.
+    return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(bak).constData()) == 0;
 }
 
 namespace

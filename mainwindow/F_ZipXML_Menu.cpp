@@ -7,9 +7,11 @@
 #include "foundation/M_MV.h"
 #include "foundation/Proc_Qor_Files.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWrite.h"
 #include "platform/Launcher.h"
 #include "qor/Cl_QOR.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -58,9 +60,14 @@ void F_ZipXML::M_Info_Click()
     Form_Resize();
     QCoreApplication::processEvents();
 
-    // The window's icon travels to the about box through a temporary file.
+    // The window's icon travels to the about box through a temporary file, made as any output
+    // is: a link found at its name is replaced, never written through.
     const QString icoPath = G_DirApp + QStringLiteral("qq.ico");
-    const bool iconSaved = windowIcon().pixmap(32, 32).save(icoPath, "ICO");
+    QByteArray ico;
+    QBuffer buffer(&ico);
+    const bool iconSaved = buffer.open(QIODevice::WriteOnly) &&
+                           windowIcon().pixmap(32, 32).save(&buffer, "ICO") &&
+                           FileWrite::replace(icoPath, ico).ok();
     if (!iconSaved)
         MsgBox(QStringLiteral("Impossibile scrivere il file temporaneo :\r\n") + icoPath,
                vb::OKOnly | vb::Exclamation, Caption());

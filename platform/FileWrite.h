@@ -33,10 +33,25 @@ struct Outcome {
     QString cannotWrite(const QString& path) const;
 };
 
-// Writes bytes as the whole new content of path. permissions, when given, are set on the new
-// file before any byte is written to it (a file holding a password is never readable by others,
-// not even for a moment); otherwise an existing file's permissions are kept.
+// Writes bytes as the whole new content of path, a file the program makes as its output (an
+// attachment, a list, a backup). Whatever stands at the name is replaced by a file of the
+// program's own and never written through: a link goes and its target is left as it was, and
+// so does a pipe, a socket or a device. permissions, when given, are set on the new file before
+// any byte is written to it (a file holding a password is never readable by others, not even
+// for a moment); otherwise a regular file's permissions are kept, and a new file gets what the
+// umask leaves.
 Outcome replace(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions = {});
+
+// The same for a settings file (an INI file, a registry hive), which follows a link at its
+// name: the user who links the settings to a file kept elsewhere wants them saved there.
+Outcome replaceSettings(const QString& path, const QByteArray& bytes,
+                        QFileDevice::Permissions permissions = {});
+
+// Puts a finished file (written whole and synced by whoever made it, in the same folder) in
+// place of whatever stands at path, a link replaced and never followed; the failure's cause as
+// replace gives it. For an output another program writes, such as an archive made by a packer
+// in a folder of the program's own beside the name.
+Outcome renameOver(const QString& finished, const QString& path);
 
 // The cause of a failed attempt to make a file (a lock, a temporary file) in folder, from the
 // system's error number: a full disk, a folder that takes no new file, or the system's words.

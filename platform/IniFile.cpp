@@ -148,10 +148,11 @@ FileWrite::Outcome save(const QString& path, const Doc& d)
             out += d.end;
     }
     // The password mode is set on the new file before anything is written to it, so the
-    // password is never readable by others, not even for a moment.
-    return FileWrite::replace(path, out,
-                              holdsPassword(d) ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               : QFileDevice::Permissions());
+    // password is never readable by others, not even for a moment. Settings follow a link at
+    // their name: a user who links them to a file kept elsewhere does so on purpose.
+    return FileWrite::replaceSettings(path, out,
+                                      holdsPassword(d) ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       : QFileDevice::Permissions());
 }
 
 // Range [begin, end) of the lines of the first section with that name; begin is the header line.

@@ -515,17 +515,30 @@ class LogSink
     bool open(const QString& path, bool truncate)
     {
         const QByteArray name = QFile::encodeName(path);
-        // Without O_NONBLOCK the open of a named pipe put under the name waits for a reader
-        // without end; a pipe or a socket is no file the lines may go to.
-        const int flags =
-            O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | (truncate ? O_TRUNC : 0);
-        int fd;
-        do {
-            fd = ::open(name.constData(), flags, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) return false;
+        // Lines go only to a regular file of the log's own. A link at the name (planted in a
+        // shared folder, pointing at someone's file) goes and the log starts anew in its place;
+        // a pipe, a socket or a device is no file the lines may go to, and is not even opened.
         struct stat st;
-        if (::fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return false;
+        // O_NONBLOCK: a pipe put under the name between the look and the open is not waited on.
+        int fd = openAt(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0 && errno == ELOOP) fd = startAnew(name);
+        if (fd < 0) return false;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        // A second name of another file (a hard link) is a link as well.
+        if (st.st_nlink > 1) {
+            ::close(fd);
+            fd = startAnew(name);
+            if (fd < 0 || ::fstat(fd, &st) != 0) {
+                if (fd >= 0) ::close(fd);
+                return false;
+            }
+        }
+        // Emptied only now that it is known to be the log's own file.
+        if (truncate && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
             ::close(fd);
             return false;
         }
@@ -540,6 +553,23 @@ class LogSink
         return true;
     }
 
+    static int openAt(const QByteArray& name, int flags)
+    {
+        int fd;
+        do {
+            fd = ::open(name.constData(), flags, 0666);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    }
+
+    // The link goes and a new, empty log takes its name; whatever is put back there
+    // meanwhile makes the create fail rather than be written through.
+    static int startAnew(const QByteArray& name)
+    {
+        if (::unlink(name.constData()) != 0 && errno != ENOENT) return -1;
+        return openAt(name, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    }
+
     // The log may be moved aside or removed while open (the start-up backup does
     // that); later lines then belong to a new file at the same path.
     bool stillAtPath()
@@ -549,7 +579,7 @@ class LogSink
         // it is looked up only after something renamed, unlinked or changed it.
         if (watch_ >= 0 && !touched()) return true;
         struct stat st;
-        return ::stat(name_.constData(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+        return ::lstat(name_.constData(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
     }
 
     void close()
@@ -571,11 +601,12 @@ class LogSink
         if (notify_ < 0) return;
         struct statfs fs;
         if (::fstatfs(fd_, &fs) != 0 || remoteFileSystem(fs.f_type)) return;
-        watch_ = ::inotify_add_watch(notify_, name_.constData(), IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF);
+        watch_ = ::inotify_add_watch(notify_, name_.constData(),
+                                     IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF | IN_DONT_FOLLOW);
         if (watch_ < 0) return;
         touched(); // what was queued before this file is none of its business
         struct stat st;
-        if (::stat(name_.constData(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) {
+        if (::lstat(name_.constData(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) {
             ::inotify_rm_watch(notify_, watch_);
             watch_ = -1;
         }

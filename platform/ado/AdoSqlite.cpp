@@ -743,17 +743,25 @@ void CompactDatabase(const QString& source, const QString& target)
 {
     if (!IsDatabaseFile(source))
         throw Error(E_FAIL, QStringLiteral("Formato di database non riconosciuto '%1'.").arg(source));
-    if (QFileInfo::exists(target))
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
         throw Error(E_FAIL, QStringLiteral("Il file '%1' esiste già.").arg(target));
+    // NOFOLLOW holds for the copy VACUUM INTO makes too: a link put at the copy's name (the
+    // folder may be shared) is refused, never written through. SQLite refuses a link anywhere
+    // in a path so opened, so both paths go to SQLite with their folders' links resolved.
+    const QString realSource = QFileInfo(source).canonicalFilePath();
+    const QString realFolder = QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath();
+    if (realFolder.isEmpty())
+        throw Error(E_FAIL, QStringLiteral("Cartella inesistente per '%1'.").arg(target));
+    const QString realTarget = realFolder + QLatin1Char('/') + QFileInfo(target).fileName();
     sqlite3* db = nullptr;
-    const QByteArray u = QFile::encodeName(source);
-    int rc = sqlite3_open_v2(u.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const QByteArray u = QFile::encodeName(realSource);
+    int rc = sqlite3_open_v2(u.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, 2000);
         sqlite3_stmt* st = nullptr;
         rc = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr);
         if (rc == SQLITE_OK) {
-            const QByteArray t = QFile::encodeName(target);
+            const QByteArray t = QFile::encodeName(realTarget);
             sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             rc = sqlite3_step(st);
             if (rc == SQLITE_DONE) rc = SQLITE_OK;
@@ -763,7 +771,7 @@ void CompactDatabase(const QString& source, const QString& target)
     if (rc != SQLITE_OK) {
         Error e = sqliteError(db, rc, QLatin1Char('\'') + source + QLatin1Char('\''));
         sqlite3_close_v2(db);
-        QFile::remove(target);
+        QFile::remove(realTarget);
         throw e;
     }
     sqlite3_close_v2(db);

@@ -177,7 +177,8 @@ QByteArray format(qint32 root, const Hive& h)
 
 bool save(qint32 root, const Hive& h)
 {
-    return FileWrite::replace(hiveFile(root), format(root, h)).ok();
+    // A hive is settings: one linked to a file kept elsewhere is saved there, as its user wants.
+    return FileWrite::replaceSettings(hiveFile(root), format(root, h)).ok();
 }
 
 void put(Hive& h, const QString& subKey, const QString& name, const Value& v)

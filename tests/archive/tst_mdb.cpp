@@ -5,6 +5,7 @@
 #include "foundation/M_MV.h"
 #include "platform/IniFile.h"
 #include "platform/ado/ArchiveLock.h"
+#include "support/PlantedLink.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
@@ -727,6 +728,49 @@ class TstMdb : public QObject
             QCOMPARE(QFileInfo(db_).canonicalFilePath(), QFileInfo(real).canonicalFilePath());
         }
         QCOMPARE(IntegrityCheck(real), QStringLiteral("ok"));
+        Connection cn = open(db_);
+        QCOMPARE(values(cn, QStringLiteral("SELECT count(*) FROM FILES")), QVariantList{qint64(3)});
+    }
+
+    // The files the archive's upkeep makes beside it are its own: a link found at the backup's,
+    // the compacted copy's or the upgrade log's name goes, what it pointed at is left as it was
+    // (or still missing), and the archive stays a file of its own.
+    void filesBesideTheArchiveReplaceALink_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("backup, a link to a file outside") << "DIR_TMP.MDB.bak" << false;
+        QTest::newRow("backup, a link pointing nowhere") << "DIR_TMP.MDB.bak" << true;
+        QTest::newRow("compacted copy, a link pointing nowhere") << "Compactz.mdb" << true;
+        QTest::newRow("compacted copy, a link to an empty file outside") << "Compactz.mdb" << false;
+        QTest::newRow("upgrade log, a link to a file outside") << "UpdDB.LOG" << false;
+    }
+    void filesBesideTheArchiveReplaceALink()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, dangling);
+        const bool log = name == QLatin1String("UpdDB.LOG");
+        const PlantedLink link(env_->appDir() + name, env_->homeDir(),
+                               name == QLatin1String("Compactz.mdb") ? QByteArray() : QByteArray("mine\n"),
+                               dangling);
+        QVERIFY(link.made());
+        current(3);
+        const QByteArray old = TestEnv::readFile(db_);
+        storeCompactDate(QStringLiteral("01/01/2000"));
+        if (!log) MDBCompact(db_, QStringLiteral("Plicora"), env_->appDir(), 30);
+
+        QVERIFY(link.outsideUnchanged());
+        QVERIFY(PlantedLink::regular(db_));
+        QCOMPARE(IntegrityCheck(db_), QStringLiteral("ok"));
+        if (log) {
+            QVERIFY(link.ownFileContains("Creo Tabella FILES"));
+        } else {
+            QCOMPARE(storedCompactDate(), today());
+            QVERIFY(PlantedLink::regular(db_ + QStringLiteral(".bak")));
+            QCOMPARE(TestEnv::readFile(db_ + QStringLiteral(".bak")), old);
+            const QFileInfo temp(env_->appDir() + QStringLiteral("Compactz.mdb"));
+            QVERIFY(!temp.isSymLink() && !temp.exists());
+        }
         Connection cn = open(db_);
         QCOMPARE(values(cn, QStringLiteral("SELECT count(*) FROM FILES")), QVariantList{qint64(3)});
     }

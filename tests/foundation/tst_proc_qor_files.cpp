@@ -1,8 +1,10 @@
 #include "foundation/Proc_Qor_Files.h"
+#include "support/PlantedLink.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 class TstProcQorFiles : public QObject
@@ -51,6 +53,40 @@ class TstProcQorFiles : public QObject
             QCOMPARE(QFile::exists(bak), olderBackup);
             if (olderBackup) QCOMPARE(TestEnv::readFile(bak), QByteArray("old backup"));
         }
+    }
+
+    // The backup is the program's own: a link at its name goes and what it pointed at (or
+    // nothing, when it pointed nowhere) is left as it was; a log that is itself a link is
+    // moved aside, link and all, and its target keeps its bytes.
+    void fileBakLinks_data()
+    {
+        QTest::addColumn<QString>("linked"); // which name holds the link
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("backup's name, a link to a file outside") << "backup" << false;
+        QTest::newRow("backup's name, a link pointing nowhere") << "backup" << true;
+        QTest::newRow("log's name, a link to a file outside") << "log" << false;
+    }
+
+    void fileBakLinks()
+    {
+        QFETCH(QString, linked);
+        QFETCH(bool, dangling);
+        TestEnv env;
+        const QString path = env.work() + QStringLiteral("XMLGESTALO_Debug.LOG");
+        const QString bak = env.work() + QStringLiteral("XMLGESTALO_Debug_BAK.LOG");
+        const QByteArray content(524289, 'a');
+        const bool atLog = linked == QLatin1String("log");
+        if (!atLog) env.writeFile(path, content);
+        const PlantedLink link(atLog ? path : bak, env.homeDir(), content, dangling);
+        QVERIFY(link.made());
+        QVERIFY(File_BAK(path, 512));
+        QVERIFY(link.outsideUnchanged());
+        QVERIFY(!QFileInfo(path).isSymLink() && !QFileInfo::exists(path));
+        // The clerk's file is not copied into the shared folder: the link itself was moved.
+        if (atLog)
+            QCOMPARE(QFileInfo(bak).symLinkTarget(), link.outside());
+        else
+            QVERIFY(link.ownFileHolds(content));
     }
 
     void shellViewFile_data()

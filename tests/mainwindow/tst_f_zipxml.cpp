@@ -9,6 +9,7 @@
 #include "mainwindow/F_ZipXML.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "support/PlantedLink.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -22,6 +23,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <optional>
 
 namespace
 {
@@ -106,6 +109,7 @@ class TestZipXML : public QObject
     void layoutsAndSearchFields();
     void controlEventsReachTheWindow();
     void smallerWindowGrowsBack();
+    void aboutBoxFromMenu_data();
     void aboutBoxFromMenu();
     void newsFromMenu_data();
     void newsFromMenu();
@@ -594,23 +598,43 @@ void TestZipXML::smallerWindowGrowsBack()
     QVERIFY(w.height() >= laidOut.height());
 }
 
+// The icon travels through a file of the program's own: a link found at its name goes, and
+// what it pointed at stays as it was.
+void TestZipXML::aboutBoxFromMenu_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("icon file made") << false;
+    QTest::newRow("a link at the icon's name") << true;
+}
+
 void TestZipXML::aboutBoxFromMenu()
 {
+    QFETCH(bool, linked);
     Fixture fx;
     F_ZipXML& w = fx.open();
+    const QString ico = G_DirApp + QStringLiteral("qq.ico");
+    std::optional<PlantedLink> link;
+    if (linked) {
+        link.emplace(ico, fx.env.homeDir());
+        QVERIFY(link->made());
+    }
     QString tip, edition, tag;
     bool iconThere = false;
+    bool iconShown = false;
     setModalRunner([&](VbForm& form) {
         auto& about = static_cast<F_CpRt&>(form);
         tip = about.Lbl_Parner->toolTip();
         edition = about.Lbl_Cod->text();
         tag = about.Tag;
-        iconThere = QFile::exists(G_DirApp + QStringLiteral("qq.ico"));
+        iconThere = PlantedLink::regular(ico) && PlantedLink::read(ico).startsWith(QByteArray("\0\0\1\0", 4));
+        iconShown = !about.Image1->pixmap().isNull();
         about.Form_Click();
     });
     w.M_Info_Click();
     Fixture::flush();
     QVERIFY(iconThere);
+    QVERIFY(iconShown);
+    if (link) QVERIFY(link->outsideUnchanged());
     QVERIFY(!QFile::exists(G_DirApp + QStringLiteral("qq.ico")));
     QVERIFY(!tip.isEmpty());
     QCOMPARE(edition, QStringLiteral("Piccola e Madia Impresa"));

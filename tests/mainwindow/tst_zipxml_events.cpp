@@ -10,6 +10,7 @@
 #include "mainwindow/F_ZipXML.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "support/PlantedLink.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
@@ -26,6 +27,10 @@
 #include <QTest>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -213,6 +218,8 @@ class TestZipXMLEvents : public QObject
     void extractionOutcomes_data();
     void extractionOutcomes();
     void largeAttachment();
+    void whatStandsAtTheOutputName_data();
+    void whatStandsAtTheOutputName();
     void namesShownOnOneLine_data();
     void namesShownOnOneLine();
     void attachmentTypes_data();
@@ -432,6 +439,48 @@ void TestZipXMLEvents::extractionOutcomes()
     if (!message.isEmpty())
         QCOMPARE(fx.env.dialogs().calls.last().icon(),
                  int(fault == QLatin1String("noprogram") ? vb::Exclamation : vb::Critical));
+}
+
+// The program folder may be shared: whatever someone put at the attachment's name, the
+// attachment's bytes go to a file of the program's own, and what a link pointed at (a
+// start-up script of the clerk's) is left byte for byte; a pipe is neither written nor waited on.
+void TestZipXMLEvents::whatStandsAtTheOutputName_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::newRow("a link to a file outside") << "link";
+    QTest::newRow("a link pointing nowhere") << "dangling link";
+    QTest::newRow("a named pipe") << "pipe";
+}
+
+void TestZipXMLEvents::whatStandsAtTheOutputName()
+{
+    QFETCH(QString, at);
+    Fixture fx;
+    fx.write(QStringLiteral("A.xml"), kJpegInvoice);
+    const QString out = G_DirApp + QStringLiteral("_ALLEGATO.JPG");
+    std::optional<PlantedLink> link;
+    int pipeReader = -1;
+    if (at == QLatin1String("pipe")) {
+        QDir().mkpath(G_DirApp);
+        QVERIFY(::mkfifo(QFile::encodeName(out).constData(), 0666) == 0);
+        pipeReader = ::open(QFile::encodeName(out).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(pipeReader >= 0);
+    } else {
+        link.emplace(out, fx.env.homeDir(), "#!/bin/sh\necho mine\n", at == QLatin1String("dangling link"));
+        QVERIFY(link->made());
+    }
+    fx.listed(0);
+    fx.doubleClick(0);
+    if (link) QVERIFY(link->outsideUnchanged());
+    if (pipeReader >= 0) {
+        char got[16];
+        QVERIFY(::read(pipeReader, got, sizeof got) <= 0);
+        ::close(pipeReader);
+    }
+    QVERIFY(PlantedLink::regular(out));
+    QCOMPARE(TestEnv::readFile(out), independentDecode(kJpegInvoice));
+    QCOMPARE(fx.env.launcher().starts.size(), 1);
+    QCOMPARE(fx.env.launcher().starts[0].args, QStringList{out});
 }
 
 // An attachment of tens of megabytes is read once and written whole.

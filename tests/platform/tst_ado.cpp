@@ -622,6 +622,40 @@ class TstAdo : public QObject
         rs.Open(QStringLiteral("SELECT * FROM T"), cn, adOpenStatic, adLockReadOnly);
         QCOMPARE(rs.RecordCount(), 10);
     }
+    // The compacted copy is a file of its own: a link at its name is refused and what it points
+    // at is never made. Folders reached through links are no links at the name: an archive
+    // kept in one is compacted.
+    void compactCopyAndLinks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a link at the copy's name") << "link at the name";
+        QTest::newRow("the archive and its copy in a folder reached through a link") << "linked folder";
+    }
+    void compactCopyAndLinks()
+    {
+        QFETCH(QString, how);
+        fresh(QStringLiteral("CREATE TABLE T (k int)"));
+        cn_.Execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+        cn_.Close();
+        const QString outside = dir_.path() + QStringLiteral("/outside/");
+        QVERIFY(QDir().mkpath(outside));
+        if (how == QLatin1String("link at the name")) {
+            const QString target = dir_.path() + QStringLiteral("/Compactz.mdb");
+            QVERIFY(QFile::link(outside + QStringLiteral("copy.mdb"), target));
+            QVERIFY_THROWS_EXCEPTION(Error, CompactDatabase(path_, target));
+            QVERIFY(!QFileInfo::exists(outside + QStringLiteral("copy.mdb")));
+            QVERIFY(QFile::remove(target));
+        } else {
+            QVERIFY(QFile::copy(path_, outside + QStringLiteral("A.MDB")));
+            const QString linked = dir_.path() + QStringLiteral("/linked");
+            QVERIFY(QFile::link(outside, linked));
+            CompactDatabase(linked + QStringLiteral("/A.MDB"), linked + QStringLiteral("/Compactz.mdb"));
+            QCOMPARE(IntegrityCheck(outside + QStringLiteral("Compactz.mdb")), QStringLiteral("ok"));
+            QVERIFY(QFile::remove(linked));
+        }
+        QVERIFY(QDir(outside).removeRecursively());
+    }
+
     // A kept statement whose table changed between two executions, by another
     // connection or by this one, tells the new columns, types and values, and writes
     // back through them.

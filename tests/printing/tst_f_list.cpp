@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "printing/F_List.h"
 #include "printing/List_Pos.h"
+#include "support/PlantedLink.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+
+#include <optional>
 
 namespace
 {
@@ -91,6 +94,8 @@ class TestFList : public QObject
     void saveRows_data();
     void saveRows();
     void saveRowsFullDisk();
+    void filesReplaceALinkAtTheirName_data();
+    void filesReplaceALinkAtTheirName();
     void rowView_data();
     void rowView();
     void answer_data();
@@ -364,6 +369,52 @@ void TestFList::saveRowsFullDisk()
     QCOMPARE(fx.env.dialogs().messages().last(), QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!\r\n") +
                                                      path + QStringLiteral("\r\n( disco pieno )"));
     QVERIFY(fx.env.launcher().starts.isEmpty());
+}
+
+// Every file the window writes is its own: a link found at the name (the folder may be
+// shared) goes, what it pointed at is left byte for byte, and the file the viewer gets holds
+// the rows.
+void TestFList::filesReplaceALinkAtTheirName_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("file"); // in the program folder, or the current one for "view"/"pipe"
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("rows saved, no list name") << "save"
+                                              << "RS_F_LIST.TXT" << QByteArray("a|1\r\nb|2\r\n");
+    QTest::newRow("rows saved under the list's name") << "save named"
+                                                      << "RS_Prova.TXT" << QByteArray("a|1\r\nb|2\r\n");
+    QTest::newRow("list shown in the viewer") << "view"
+                                              << "Lista_Prova.DBP" << QByteArray("a|1\r\nb|2\r\n");
+    QTest::newRow("row shown with its fields") << "pipe"
+                                               << "PIPE.TMP" << QByteArray("   1|");
+}
+
+void TestFList::filesReplaceALinkAtTheirName()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    Fixture fx;
+    F_List& f = fx.open({QStringLiteral("a|1"), QStringLiteral("b|2")});
+    G_NomeLista = road == QLatin1String("save named") ? QStringLiteral("Prova") : QString();
+    const bool here = road == QLatin1String("view") || road == QLatin1String("pipe");
+    const QString path = (here ? fx.env.work() : G_DirApp) + file;
+    const PlantedLink link(path, fx.env.homeDir());
+    QVERIFY(link.made());
+    if (road.startsWith(QLatin1String("save"))) {
+        fx.env.dialogs().answer(vb::Yes).answer(vb::Yes);
+        f.Lbl_Qta_MouseUp(2, 0, 0, 0);
+    } else if (road == QLatin1String("view")) {
+        f.Cmd_View_Click();
+    } else {
+        f.Lst_Lista->setListIndex(0);
+        fx.env.dialogs().answer(vb::Yes);
+        f.Lst_Lista_MouseUp(2, 0, 0, 0);
+    }
+    QVERIFY(link.outsideUnchanged());
+    QVERIFY2(link.ownFileContains(content), PlantedLink::read(path).constData());
+    QCOMPARE(fx.env.launcher().starts.size(), 1);
+    QCOMPARE(fx.env.launcher().starts[0].args, QStringList{path});
 }
 
 void TestFList::rowView_data()

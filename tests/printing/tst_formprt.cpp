@@ -7,6 +7,7 @@
 #include "printing/PRT_Globals.h"
 #include "printing/PRT_InitPrinter.h"
 #include "qor/Cl_QOR.h"
+#include "support/PlantedLink.h"
 #include "support/PrinterRig.h"
 #include "support/TestEnv.h"
 
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <optional>
 
 namespace
 {
@@ -478,6 +481,46 @@ class TstFormPRT : public QObject
         QCOMPARE(calls.at(2).icon(), int(vb::Critical));
         // The printers that could be written are.
         QCOMPARE(rig.prt(QStringLiteral("Nuova,LPT5:"), QStringLiteral("Lunghezza")), QStringLiteral("66"));
+    }
+
+    // The backup is a file of the program's own: a link found at its name goes and what it
+    // pointed at stays as it was. The settings file itself, linked by its user to a file kept
+    // elsewhere, is regenerated there and stays a link.
+    void regenerateWithLinks_data()
+    {
+        QTest::addColumn<bool>("backupLinked");
+        QTest::newRow("a link at the backup's name") << true;
+        QTest::newRow("the settings file a link to a file kept elsewhere") << false;
+    }
+    void regenerateWithLinks()
+    {
+        QFETCH(bool, backupLinked);
+        Rig rig;
+        const QString settings = rig.env.winDir() + Prt;
+        std::optional<PlantedLink> link;
+        if (backupLinked) {
+            rig.write(standardIni());
+            link.emplace(rig.env.appDir() + QStringLiteral("QOR_PRTk.INI"), rig.env.homeDir());
+        } else {
+            link.emplace(settings, rig.env.homeDir(), standardIni());
+        }
+        QVERIFY(link->made());
+        rig.cat->installed << FakePrinterCatalog::printer(QStringLiteral("Nuova"), QStringLiteral("LPT5:"));
+        FormPRT& f = rig.open();
+        const QByteArray before = rig.bytes();
+        rig.env.dialogs().answer(vb::Yes).answer(vb::Yes);
+        rig.env.dialogs().acceptOkBoxes = true;
+        f.Cmd_ReNew->click();
+        QCOMPARE(rig.env.dialogs().messages().last(), QStringLiteral("RIGENERATO IL FILE 'QOR_PRT.INI' !"));
+        QCOMPARE(rig.prt(QStringLiteral("Nuova,LPT5:"), QStringLiteral("Lunghezza")), QStringLiteral("66"));
+        if (backupLinked) {
+            QVERIFY(link->outsideUnchanged());
+            QVERIFY(link->ownFileHolds(before));
+        } else {
+            QVERIFY(link->linkKept());
+            QVERIFY(link->outsideNow().contains("[Nuova,LPT5:]"));
+            QCOMPARE(TestEnv::readFile(rig.env.appDir() + QStringLiteral("QOR_PRTk.INI")), before);
+        }
     }
 
     // A copy that fails leaves the old backup whole: it goes only when a new one replaces it.

@@ -6,6 +6,7 @@
 #include "platform/Folders.h"
 #include "printing/F_List.h"
 #include "printing/Rs2List.h"
+#include "support/PlantedLink.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
@@ -110,6 +111,8 @@ class TestRs2List : public QObject
     void batch_data();
     void batch();
     void batchOnFullDisk();
+    void filesReplaceALinkAtTheirName_data();
+    void filesReplaceALinkAtTheirName();
     void widestRow_data();
     void widestRow();
 };
@@ -356,6 +359,33 @@ void TestRs2List::batchOnFullDisk()
     QCOMPARE(fx.env.dialogs().messages(), QStringList{QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE !!\r\n") +
                                                       path + QStringLiteral("\r\n( disco pieno )")});
     QCOMPARE(TestEnv::readFile(path), earlier);
+}
+
+// The loader's log and its batch list are files of the program's own: a link found at the
+// name goes and what it pointed at is left byte for byte; the log starts anew in its place.
+void TestRs2List::filesReplaceALinkAtTheirName_data()
+{
+    QTest::addColumn<QString>("file"); // the log in the program folder, the list in the current one
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("the loader's log") << "RS2LIST_Prova.LOG" << QByteArray("----- Rs2List -----  Prova\r\n");
+    QTest::newRow("the batch list") << "Prova.DBP" << QByteArray("riga 2");
+}
+
+void TestRs2List::filesReplaceALinkAtTheirName()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    Fixture fx;
+    fx.rows(2);
+    const QString path = (file.endsWith(QLatin1String(".LOG")) ? G_DirApp : fx.env.work()) + file;
+    const PlantedLink link(path, fx.env.homeDir());
+    QVERIFY(link.made());
+    qint16 mc = 0, nd = 0;
+    ado::Recordset rs = fx.open();
+    Rs2List(&rs, QStringLiteral("Prova"), 0, mc, true, true, nd, false);
+    QVERIFY(fx.env.dialogs().calls.isEmpty());
+    QVERIFY(link.outsideUnchanged());
+    QVERIFY2(link.ownFileContains(content), PlantedLink::read(path).constData());
 }
 
 void TestRs2List::widestRow_data()

@@ -1,4 +1,5 @@
 #include "qor/Cl_QOR.h"
+#include "support/PlantedLink.h"
 #include "support/TestEnv.h"
 
 #include <QComboBox>
@@ -10,6 +11,13 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
+
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 class TstClQor : public QObject
 {
@@ -44,11 +52,14 @@ class TstClQor : public QObject
     void writeLogStamp();
     void writeLogFileChanged_data();
     void writeLogFileChanged();
+    void writeLogNeverThroughALink_data();
+    void writeLogNeverThroughALink();
     void widgetOps();
     void listFitWidestRow_data();
     void listFitWidestRow();
     void showList_data();
     void showList();
+    void showListReplacesALink();
     void numKeyFilter_data();
     void numKeyFilter();
 };
@@ -513,6 +524,83 @@ void TstClQor::writeLogFileChanged()
     QCOMPARE(TestEnv::readFile(other), aside);
 }
 
+// A log only ever grows a file of its own: a link found at its name, before the first line
+// or put there between two lines, goes and a new file starts in its place, its target left
+// as it was. What is no file at all (a pipe, a device) takes no line and is counted.
+void TstClQor::writeLogNeverThroughALink_data()
+{
+    QTest::addColumn<QString>("at"); // what stands at the log's name
+    QTest::addColumn<int>("first");
+    QTest::addColumn<bool>("between");       // put there after a first line went in
+    QTest::addColumn<QByteArray>("content"); // the log's own file afterwards; empty: refused
+    QTest::newRow("link, appending") << "link" << 0 << false << QByteArray("due\r\n");
+    QTest::newRow("link, log started anew") << "link" << 1 << false << QByteArray("due\r\n");
+    QTest::newRow("link put in place of the open log") << "link" << 0 << true << QByteArray("due\r\n");
+    QTest::newRow("link pointing nowhere") << "dangling link" << 0 << false << QByteArray("due\r\n");
+    QTest::newRow("link to a pipe") << "link to pipe" << 0 << false << QByteArray("due\r\n");
+    QTest::newRow("second name of a file outside") << "hard link" << 0 << false << QByteArray("due\r\n");
+    QTest::newRow("pipe") << "pipe" << 0 << false << QByteArray();
+    QTest::newRow("device") << "device" << 0 << false << QByteArray();
+}
+
+void TstClQor::writeLogNeverThroughALink()
+{
+    QFETCH(QString, at);
+    QFETCH(int, first);
+    QFETCH(bool, between);
+    QFETCH(QByteArray, content);
+    TestEnv env;
+    const QString log = env.appDir() + QStringLiteral("RS2LIST_F_LIST.LOG");
+    const QByteArray name = QFile::encodeName(log);
+    if (between) {
+        QVERIFY(Qor().WriteLog(QStringLiteral("uno"), 0, log, false));
+        QVERIFY(QFile::remove(log));
+    }
+    std::optional<PlantedLink> link;
+    const QString outside = env.homeDir() + QStringLiteral(".profile");
+    const QByteArray mine = "PATH=$HOME/bin:$PATH\n";
+    int pipeReader = -1;
+    if (at == QLatin1String("link") || at == QLatin1String("dangling link")) {
+        link.emplace(log, env.homeDir(), mine, at == QLatin1String("dangling link"));
+        QVERIFY(link->made());
+    } else if (at == QLatin1String("hard link")) {
+        env.writeFile(outside, mine);
+        QVERIFY(::link(QFile::encodeName(outside).constData(), name.constData()) == 0);
+    } else if (at == QLatin1String("pipe") || at == QLatin1String("link to pipe")) {
+        const QString pipe = at == QLatin1String("pipe") ? log : env.homeDir() + QStringLiteral("fifo");
+        QDir().mkpath(env.homeDir());
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0666) == 0);
+        pipeReader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(pipeReader >= 0);
+        if (pipe != log) QVERIFY(QFile::link(pipe, log));
+    } else if (at == QLatin1String("device")) {
+        if (::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("no device node can be made here");
+    }
+    const quint64 refused = Cl_QOR::WriteLogRefusals();
+
+    const bool written = Qor().WriteLog(QStringLiteral("due"), first, log, false);
+
+    QCOMPARE(written, !content.isEmpty());
+    QCOMPARE(Cl_QOR::WriteLogRefusals(), refused + (written ? 0 : 1));
+    if (link) QVERIFY(link->outsideUnchanged());
+    if (at == QLatin1String("hard link")) QCOMPARE(TestEnv::readFile(outside), mine);
+    if (pipeReader >= 0) {
+        char got[16];
+        QVERIFY(::read(pipeReader, got, sizeof got) <= 0);
+        ::close(pipeReader);
+    }
+    if (written) {
+        QVERIFY(PlantedLink::regular(log));
+        QCOMPARE(TestEnv::readFile(log), content);
+        // Later lines go on in the log's own file.
+        QVERIFY(Qor().WriteLog(QStringLiteral("tre"), 0, log, false));
+        QCOMPARE(TestEnv::readFile(log), content + "tre\r\n");
+        if (link) QVERIFY(link->outsideUnchanged());
+    }
+    QFile::remove(log); // the log stays open for the run: the next case starts on a new file
+}
+
 void TstClQor::widgetOps()
 {
     TestEnv env;
@@ -573,6 +661,19 @@ void TstClQor::showList()
     QVERIFY(!Qor().ShowList(&list, viewer, env.work()));
     env.launcher().startsSucceed = true;
     QVERIFY(!Qor().ShowList(&list, viewer, env.work() + QStringLiteral("missing/")));
+}
+
+// The list file handed to the viewer is the program's own, whatever link stood at its name.
+void TstClQor::showListReplacesALink()
+{
+    TestEnv env;
+    QListWidget list;
+    list.addItems({QStringLiteral("a"), QStringLiteral("b|c")});
+    const PlantedLink link(env.work() + QStringLiteral("LISTA.TXT"), env.homeDir());
+    QVERIFY(link.made());
+    QVERIFY(Qor().ShowList(&list, QStringLiteral("/usr/bin/viewer"), env.work()));
+    QVERIFY(link.outsideUnchanged());
+    QVERIFY(link.ownFileHolds("a\r\nb|c\r\n"));
 }
 
 void TstClQor::numKeyFilter_data()
