@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -56,6 +57,13 @@ class PermissionsBind
         if (!d) return errno == EACCES;
         ::closedir(d);
         return false;
+    }
+    // Whether a file can really not be reached now, its name still listed (checked by a
+    // look at it): its folder gives the right to read names but not to search it.
+    static bool reachRefused(const QString& file)
+    {
+        struct stat st;
+        return ::stat(QFile::encodeName(file).constData(), &st) != 0 && errno == EACCES;
     }
     // Whether a file can really not be made in the folder now (checked by making one).
     static bool writeRefused(const QString& folder)
