@@ -93,6 +93,10 @@ QStringList MDB_XmlFiles(const QString& folder, QStringList* Undecodable, QStrin
         return full.constData();
     };
     const auto statOf = [&](const char* name, struct stat& st) { return ::stat(pathOf(name), &st) == 0; };
+    // A name that cannot be looked at (a folder at r-- lets its names be read, not what they
+    // are) may well be an invoice: it stays, and the reader counts it as a file it could not
+    // read. A name that points at nothing, or only at itself, is no file.
+    const auto outOfReach = [] { return errno != ENOENT && errno != ENOTDIR && errno != ELOOP; };
     for (;;) {
         errno = 0;
         const dirent* e = ::readdir(dir);
@@ -117,12 +121,15 @@ QStringList MDB_XmlFiles(const QString& folder, QStringList* Undecodable, QStrin
             take = true;
             break;
         case DT_LNK: // what it points to, when that exists
-            take = statOf(e->d_name, st) && !S_ISDIR(st.st_mode);
+            take = statOf(e->d_name, st) ? !S_ISDIR(st.st_mode) : outOfReach();
             break;
         case DT_UNKNOWN: {
-            if (::lstat(pathOf(e->d_name), &st) != 0) break;
+            if (::lstat(pathOf(e->d_name), &st) != 0) {
+                take = outOfReach();
+                break;
+            }
             if (S_ISLNK(st.st_mode))
-                take = ::stat(full.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+                take = ::stat(full.constData(), &st) == 0 ? !S_ISDIR(st.st_mode) : outOfReach();
             else
                 take = S_ISREG(st.st_mode);
             break;

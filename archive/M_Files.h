@@ -31,7 +31,8 @@ bool MDB_SetDatSend(ado::Connection& Conn, double FolderKey, const QString& Name
 
 // The "*.xml" files of a folder (any letter case): regular files or links to anything
 // but a folder, no hidden names, sorted by name without regard to case, as Qt's folder
-// listing gives them. Names that are not valid UTF-8 are left out of it; with Undecodable
+// listing gives them; a name whose file cannot be looked at (a folder at r--) is kept, for
+// the reader to count. Names that are not valid UTF-8 are left out of it; with Undecodable
 // given, those of regular files ending in ".xml" go there, read as Windows-1252 and sorted.
 // A folder that cannot be listed (not there, no right to read it, a listing broken off)
 // gives what was read, and with Error given the system's reason there ("" when listed whole).
