@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -135,6 +136,7 @@ class TstUpdFiles : public QObject
     void unreadableFileKeepsEarlierRows();
     void filesOutOfReach_data();
     void filesOutOfReach();
+    void folderMovedDuringRun();
     void fileShownInLoadedWindow();
 };
 
@@ -497,6 +499,40 @@ void TstUpdFiles::filesOutOfReach()
     QVERIFY(!F_MSG::isLoaded());
     // Read again once it may be: the files left out are recorded.
     QCOMPARE(MDB_UpdFiles(fx.cn, key), qint32(3 - rows));
+}
+
+// A folder moved away (a share unmounted) once its first file is read: the files after it are
+// not gone one by one, the folder is, and the run says so; the row read before stays.
+void TstUpdFiles::folderMovedDuringRun()
+{
+    Fixture fx;
+    const qint32 key = fx.base(fx.folder);
+    for (int n = 1; n <= 3; ++n)
+        fx.write(QStringLiteral("IT01_%1.xml").arg(n), Doc{QString::number(n)});
+    const QString moved = fx.env.work() + QStringLiteral("spostata");
+    bool done = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (done || !F_MSG::isLoaded() || !F_MSG::instance().Lbl_Msg->text().contains(QStringLiteral("IT01_1.xml")))
+            return;
+        done = QDir().rename(fx.folder, moved);
+    });
+    watch.start();
+    QString why;
+    int number = 0;
+    try {
+        MDB_UpdFiles(fx.cn, key);
+    } catch (const XML_ReadError& e) {
+        why = e.Description;
+        number = e.Number;
+    }
+    QVERIFY(done);
+    QCOMPARE(number, 76);
+    QCOMPARE(why, QStringLiteral("Cartella non trovata : ") + fx.folder);
+    QVERIFY(fx.log().contains(QStringLiteral("cartella non trovata : ") + fx.folder));
+    QCOMPARE(fx.rows(QStringLiteral("*")).size(), 1);
+    QCOMPARE(fx.cn.TransLevel(), 0);
 }
 
 void TstUpdFiles::fileShownInLoadedWindow()
