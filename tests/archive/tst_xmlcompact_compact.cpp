@@ -236,8 +236,22 @@ struct Fixture {
         });
         return true;
     }
+    // The folder is moved away by the run's first deletion there (a share unmounted); it
+    // comes back with unlock.
+    QString movedFrom, movedTo;
+    void moveAfterDelete(const QString& folder)
+    {
+        movedFrom = folder;
+        movedTo = w + QStringLiteral("spostata/");
+        XMLCompact_SetRemoveForTests([this](const QString& path, QString*) {
+            const bool removed = QFile::remove(path);
+            if (path.startsWith(movedFrom)) QDir().rename(movedFrom, movedTo);
+            return removed;
+        });
+    }
     void unlock()
     {
+        if (!movedTo.isEmpty() && QFileInfo::exists(movedTo)) QDir().rename(movedTo, movedFrom);
         if (locked.isEmpty()) return;
         QFile::setPermissions(locked,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -392,6 +406,12 @@ void TstXMLCompactCompact::whichCopiesGo_data()
         << QStringList{"closeafter:l/"} << QStringList{"a2.xml", "a3.xml"} << 1
         << QStringList{dir, del + "a1.xml", unread + "a2.xml (accesso negato)", unread + "a3.xml (accesso negato)",
                        partly.arg(2)};
+    QTest::newRow("linked folder moved away in the middle of the run")
+        << "l/"
+        << QStringList{"b/a1.xml=1", "b/a2.xml=2", "b/a3.xml=3", "l/a1.xml=1", "l/a2.xml=2", "l/a3.xml=3"}
+        << QStringList{"moveafter:l/"} << QStringList{"a2.xml", "a3.xml"} << 1
+        << QStringList{dir, del + "a1.xml", unread + "a2.xml (cartella non trovata)",
+                       unread + "a3.xml (cartella non trovata)", partly.arg(2)};
     QTest::newRow("linked folder stored without its closing slash")
         << "l" << QStringList{"b/fatt1.xml=1", "l/fatt1.xml=1", "lfatt1.xml=1", "l_fatt1.xml=1"}
         << QStringList{} << QStringList{} << 1 << QStringList{dir, del + "fatt1.xml"};
@@ -489,6 +509,8 @@ void TstXMLCompactCompact::whichCopiesGo()
             if (!fx.lock(path)) QSKIP("a folder's listing cannot be refused here");
         } else if (what == QLatin1String("lockfiles")) {
             if (!fx.lockFiles(path)) QSKIP("a folder's files cannot be put out of reach here");
+        } else if (what == QLatin1String("moveafter")) {
+            fx.moveAfterDelete(path);
         } else if (what == QLatin1String("closeafter")) {
             if (!fx.closeAfterDelete(path)) QSKIP("permissions cannot be made to count here");
         }
