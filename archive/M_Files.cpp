@@ -314,7 +314,8 @@ QString joined(const QVariant& a, const QVariant& b)
 
 // One refresh run over the files of a folder, inside the caller's transaction; added counts
 // the rows stored, also when a file stops the run.
-void refreshFolder(Connection& Conn, const QString& folder, qint32 key, const QStringList& names, qint32& added)
+void refreshFolder(Connection& Conn, const QString& folder, qint32 key, const QStringList& names,
+                   qint32& added)
 {
     QString lastDate;
     QElapsedTimer sincePump;
@@ -348,8 +349,8 @@ void refreshFolder(Connection& Conn, const QString& folder, qint32 key, const QS
         } catch (const XML_ReadError& e) {
             // A file of the listing out of reach (its folder closed to us since, or never
             // searchable) stops the run as any unreadable file does: the folder was not read.
-            Qor().WriteLog(QStringLiteral("   *** MDB_UpdFiles : file non leggibile : ") + path + QStringLiteral(" (") +
-                               MDB_ReadFault(e) + QStringLiteral(")"),
+            Qor().WriteLog(QStringLiteral("   *** MDB_UpdFiles : file non leggibile : ") + path +
+                               QStringLiteral(" (") + MDB_ReadFault(e) + QStringLiteral(")"),
                            0, Pth_DebugLog, true);
             throw;
         }

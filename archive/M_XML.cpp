@@ -542,7 +542,8 @@ Look lookAt(const QString& path, XML_Stru& record)
     if (fd < 0) {
         if (refused == 0) return look;
         throw XML_ReadError(
-            70, QStringLiteral("Impossibile leggere il file %1 (%2)").arg(path, qt_error_string(refused)), refused);
+            70, QStringLiteral("Impossibile leggere il file %1 (%2)").arg(path, qt_error_string(refused)),
+            refused);
     }
     struct Closer {
         int fd;
@@ -553,8 +554,8 @@ Look lookAt(const QString& path, XML_Stru& record)
     const qsizetype got = readHead(fd, buffer, qMin<qint64>(st.st_size, XML_HeadBytes));
     if (got < 0) {
         const int err = errno;
-        throw XML_ReadError(75, QStringLiteral("Errore leggendo il file %1 (%2)").arg(path, qt_error_string(err)),
-                            err);
+        throw XML_ReadError(
+            75, QStringLiteral("Errore leggendo il file %1 (%2)").arg(path, qt_error_string(err)), err);
     }
     // A fresh record, copied from a blank one: building one runs every setter.
     static const XML_Stru blank;

@@ -526,7 +526,8 @@ void F_ZipXML::Cmd_ListNew_Click()
         else if (unread > 0) // nor one some of whose files could not be read
             done = QStringLiteral("Lettura Cartella NON completata : ") + folder + QStringLiteral(" (") +
                    QString::number(unread) + QStringLiteral(" Files non leggibili : ") +
-                   (unreadWhy.size() == 1 ? *unreadWhy.cbegin() : QStringLiteral("vedere XMLGESTALO_Debug.LOG")) +
+                   (unreadWhy.size() == 1 ? *unreadWhy.cbegin()
+                                          : QStringLiteral("vedere XMLGESTALO_Debug.LOG")) +
                    QStringLiteral(")");
         if (added > 0)
             done +=

@@ -464,15 +464,18 @@ void TstUpdFiles::filesOutOfReach()
     PermissionsBind perms;
     if (!perms.active()) QSKIP("permissions cannot be made to count here");
     const auto reopen = [&] {
-        QFile::setPermissions(fx.folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(fx.folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     };
     std::optional<ChmodWhen> cut;
     if (midRun) {
         cut.emplace(fx.folder, QFileDevice::Permissions(), [] {
-            return F_MSG::isLoaded() && F_MSG::instance().Lbl_Msg->text().contains(QStringLiteral("IT01_1.xml"));
+            return F_MSG::isLoaded() &&
+                   F_MSG::instance().Lbl_Msg->text().contains(QStringLiteral("IT01_1.xml"));
         });
     } else {
-        QFile::setPermissions(fx.folder, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(fx.folder,
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         if (!PermissionsBind::reachRefused(fx.folder + QStringLiteral("IT01_1.xml"))) {
             reopen();
             QSKIP("a folder's files cannot be put out of reach here");
@@ -492,7 +495,8 @@ void TstUpdFiles::filesOutOfReach()
     QCOMPARE(number, 70);
     QVERIFY2(why.startsWith(QStringLiteral("Impossibile leggere il file ") + failed + QStringLiteral(" (")),
              qPrintable(why));
-    QVERIFY2(fx.log().contains(QStringLiteral("file non leggibile : ") + failed + QStringLiteral(" (accesso negato)")),
+    QVERIFY2(fx.log().contains(QStringLiteral("file non leggibile : ") + failed +
+                               QStringLiteral(" (accesso negato)")),
              qPrintable(fx.log()));
     QCOMPARE(fx.rows(QStringLiteral("*")).size(), rows);
     QCOMPARE(fx.cn.TransLevel(), 0);
@@ -514,7 +518,8 @@ void TstUpdFiles::folderMovedDuringRun()
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (done || !F_MSG::isLoaded() || !F_MSG::instance().Lbl_Msg->text().contains(QStringLiteral("IT01_1.xml")))
+        if (done || !F_MSG::isLoaded() ||
+            !F_MSG::instance().Lbl_Msg->text().contains(QStringLiteral("IT01_1.xml")))
             return;
         done = QDir().rename(fx.folder, moved);
     });

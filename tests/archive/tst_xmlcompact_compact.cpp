@@ -219,7 +219,8 @@ struct Fixture {
         perms.emplace();
         if (!perms->active() || inside.isEmpty()) return false;
         locked = folder;
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         return PermissionsBind::reachRefused(folder + inside.first());
     }
     // The folder is closed by the run's first deletion there, its names read long before.
@@ -311,7 +312,8 @@ void TstXMLCompactCompact::whichCopiesGo_data()
     const QString differs = QStringLiteral("  !!! Contenuto diverso dalla copia archiviata : ");
     const QString id1 = QStringLiteral("TD01|1|2024-01-10|ALFA SRL");
     const QString unread = QStringLiteral("  !!! IMPOSSIBILE LEGGERE IL FILE : <W>l/");
-    const QString partly = QStringLiteral("  !!! Cartella collegata non letta per intero, saltata : <W>l/ (%1 Files non leggibili)");
+    const QString partly = QStringLiteral(
+        "  !!! Cartella collegata non letta per intero, saltata : <W>l/ (%1 Files non leggibili)");
 
     // Invoice 2 under invoice 1's name: one digit apart, the same length.
     QTest::newRow("same name and length, one byte different: read and kept")
@@ -394,18 +396,19 @@ void TstXMLCompactCompact::whichCopiesGo_data()
         << "l/" << QStringList{"b/fatt1.xml=1", "l/a_copia.xml=1"} << QStringList{"unreadable:l/b_rotto.xml"}
         << QStringList{"b_rotto.xml"} << 1
         << (QStringList{dir, deep + "a_copia.xml"} + pipes("a_copia.xml", id1) +
-            QStringList{other + "a_copia.xml", deep + "b_rotto.xml", unread + "b_rotto.xml (*)", partly.arg(1)});
+            QStringList{other + "a_copia.xml", deep + "b_rotto.xml", unread + "b_rotto.xml (*)",
+                        partly.arg(1)});
     QTest::newRow("linked folder at r--: its names read, its files out of reach")
-        << "l/" << QStringList{"b/fatt1.xml=1", "l/fatt1.xml=1", "l/fatt2.xml=2"} << QStringList{"lockfiles:l/"}
-        << QStringList{"fatt1.xml", "fatt2.xml"} << 0
+        << "l/" << QStringList{"b/fatt1.xml=1", "l/fatt1.xml=1", "l/fatt2.xml=2"}
+        << QStringList{"lockfiles:l/"} << QStringList{"fatt1.xml", "fatt2.xml"} << 0
         << QStringList{dir, unread + "fatt1.xml (accesso negato)", unread + "fatt2.xml (accesso negato)",
                        partly.arg(2)};
     QTest::newRow("linked folder closed in the middle of the run")
         << "l/"
         << QStringList{"b/a1.xml=1", "b/a2.xml=2", "b/a3.xml=3", "l/a1.xml=1", "l/a2.xml=2", "l/a3.xml=3"}
         << QStringList{"closeafter:l/"} << QStringList{"a2.xml", "a3.xml"} << 1
-        << QStringList{dir, del + "a1.xml", unread + "a2.xml (accesso negato)", unread + "a3.xml (accesso negato)",
-                       partly.arg(2)};
+        << QStringList{dir, del + "a1.xml", unread + "a2.xml (accesso negato)",
+                       unread + "a3.xml (accesso negato)", partly.arg(2)};
     QTest::newRow("linked folder moved away in the middle of the run")
         << "l/"
         << QStringList{"b/a1.xml=1", "b/a2.xml=2", "b/a3.xml=3", "l/a1.xml=1", "l/a2.xml=2", "l/a3.xml=3"}

@@ -124,7 +124,8 @@ struct Fixture {
         if (!perms->active()) return false;
         closed = folder;
         if (namesReadable) {
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
             return !PermissionsBind::listingRefused(folder) && PermissionsBind::reachRefused(paths.last());
         }
         QFile::setPermissions(folder, QFileDevice::Permissions());
@@ -306,7 +307,8 @@ void TstXMLCompactDates::receptionDates_data()
     QTest::addColumn<int>("button");
     QTest::addColumn<bool>("withRows");
     QTest::addColumn<bool>("gone");       // one more row without a date, whose file is gone
-    QTest::addColumn<int>("outOfReach"); // two more, in a folder that may not be looked into: 1 closed, 2 at r--
+    QTest::addColumn<int>(
+        "outOfReach"); // two more, in a folder that may not be looked into: 1 closed, 2 at r--
     QTest::addColumn<bool>("replaced");   // one more, its file replaced by another of another length
     QTest::addColumn<int>("confirm");     // 0: not asked
     QTest::addColumn<bool>("repaired");
@@ -318,9 +320,8 @@ void TstXMLCompactDates::receptionDates_data()
     const QString left = QStringLiteral("lasciati senza data");
     QTest::newRow("right button repairs")
         << 2 << true << false << 0 << false << int(vb::Yes) << true << QStringList{ask} << done;
-    QTest::newRow("a file gone: counted")
-        << 2 << true << true << 0 << false << int(vb::Yes) << true << QStringList{ask}
-        << done + undone(1, left);
+    QTest::newRow("a file gone: counted") << 2 << true << true << 0 << false << int(vb::Yes) << true
+                                          << QStringList{ask} << done + undone(1, left);
     QTest::newRow("a file gone and two out of reach: counted")
         << 2 << true << true << 1 << false << int(vb::Yes) << true << QStringList{ask}
         << done + undone(3, left);

@@ -132,7 +132,8 @@ struct Fixture {
         if (!perms) perms.emplace();
         if (!perms->active()) return false;
         locked << folder;
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         return PermissionsBind::reachRefused(file);
     }
     // The folder is closed while the window shows its first file as read.
@@ -175,8 +176,9 @@ struct Fixture {
             if (bases[i].badName &&
                 !TestEnv::writeRawName(path, "fattura_\xE8.xml", invoiceXml(Doc(QStringLiteral("99")))))
                 return false;
-            const QStringList written =
-                addFiles(i, bases[i].files == -3 ? 2 : bases[i].files <= -5 ? 3 : bases[i].files);
+            const QStringList written = addFiles(i, bases[i].files == -3   ? 2
+                                                    : bases[i].files <= -5 ? 3
+                                                                           : bases[i].files);
             if (bases[i].files == -3 && !lock(path)) return false;
             if (bases[i].files == -5 && !lockFiles(path, written.first())) return false;
             if (bases[i].files == -6 && !closeAfter(path, written.first())) return false;
@@ -192,8 +194,7 @@ struct Fixture {
                            {MDB_FolderKey(path), MDB_FolderKey(link), link});
                 if (bases[i].link == 1) QDir(link).removeRecursively();
                 if (bases[i].link == 2 && !lock(link)) return false;
-                if (bases[i].link == 3 &&
-                    !lockFiles(link, link + QFileInfo(written.value(0)).fileName()))
+                if (bases[i].link == 3 && !lockFiles(link, link + QFileInfo(written.value(0)).fileName()))
                     return false;
             }
             if (bases[i].failing) failing << MDB_FolderKey(path);

@@ -3,9 +3,9 @@
 #include "archive/M_Files.h"
 #include "archive/M_MDB.h"
 #include "archive/M_XML.h"
-#include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
 #include "foundation/Proc_Qor.h"
+#include "foundation/StartSettings.h"
 #include "mainwindow/F_ZipXML.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -14,8 +14,8 @@
 #include "support/ChmodWhen.h"
 #include "support/ListFixture.h"
 #include "support/PermissionsBind.h"
-#include "support/SmallDisk.h"
 #include "support/RecordingLauncher.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -626,7 +626,8 @@ void TestListNew::unreadableFileListedNotRecorded()
                                QStringLiteral(" (1 Files non leggibili : ")) &&
                  status.endsWith(QStringLiteral(") - Aggiunti 1 Files all'MDB.")),
              qPrintable(status));
-    QVERIFY(Fixture::log().contains(QStringLiteral("*** File non leggibile : Impossibile leggere il file ") + locked));
+    QVERIFY(Fixture::log().contains(QStringLiteral("*** File non leggibile : Impossibile leggere il file ") +
+                                    locked));
     // Its row still knows its file.
     const XmlList& l = *w.Lst_XMLRows;
     QCOMPARE(l.FileName(1), QStringLiteral("locked.xml"));
@@ -655,7 +656,8 @@ void TestListNew::filesOutOfReach()
     PermissionsBind perms;
     if (!perms.active()) QSKIP("permissions cannot be made to count here");
     const auto reopen = [&] {
-        QFile::setPermissions(fx.folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(fx.folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     };
     std::optional<ChmodWhen> cut;
     if (midRun) {
@@ -663,7 +665,8 @@ void TestListNew::filesOutOfReach()
         cut.emplace(fx.folder, QFileDevice::Permissions(),
                     [&w] { return w.status().startsWith(QStringLiteral("--> Aggiornato MDB")); });
     } else {
-        QFile::setPermissions(fx.folder, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(fx.folder,
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         if (!PermissionsBind::reachRefused(fx.folder + names[0])) {
             reopen();
             QSKIP("a folder's files cannot be put out of reach here");
@@ -679,14 +682,15 @@ void TestListNew::filesOutOfReach()
     listed.sort();
     QCOMPARE(listed, names);
     QCOMPARE(fx.filesRows(), qint64(recorded));
-    QCOMPARE(status, QStringLiteral("Lettura Cartella NON completata : %1 (%2 Files non leggibili : accesso negato)")
-                             .arg(fx.folder)
-                             .arg(names.size() - recorded) +
-                         (midRun ? QStringLiteral(" - Aggiunti 1 Files all'MDB.") : QString()));
+    QCOMPARE(status,
+             QStringLiteral("Lettura Cartella NON completata : %1 (%2 Files non leggibili : accesso negato)")
+                     .arg(fx.folder)
+                     .arg(names.size() - recorded) +
+                 (midRun ? QStringLiteral(" - Aggiunti 1 Files all'MDB.") : QString()));
     const QString log = Fixture::log();
     for (const QString& n : names.mid(recorded))
-        QVERIFY2(log.contains(QStringLiteral("*** File non leggibile : Impossibile leggere il file ") + fx.folder + n +
-                              QStringLiteral(" (")),
+        QVERIFY2(log.contains(QStringLiteral("*** File non leggibile : Impossibile leggere il file ") +
+                              fx.folder + n + QStringLiteral(" (")),
                  qPrintable(log));
     QVERIFY(w.Cmd_ListNew->isEnabled());
     QVERIFY(!w.B_Building);

@@ -4,9 +4,9 @@
 #include "archive/M_Files.h"
 #include "archive/M_MDB.h"
 #include "foundation/F_Fold.h"
-#include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
 #include "foundation/Proc_Qor.h"
+#include "foundation/StartSettings.h"
 #include "mainwindow/F_ZipXML.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -425,13 +425,15 @@ void TestZipXMLEvents::extractionOutcomes()
         ~Reopen()
         {
             if (!folder.isEmpty())
-                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
         }
     } reopen;
     if (fault == QLatin1String("unreachable")) {
         perms.emplace();
         reopen.folder = folder;
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         if (!perms->active() || !PermissionsBind::reachRefused(invoicePath))
             QSKIP("a folder's files cannot be put out of reach here");
     }
