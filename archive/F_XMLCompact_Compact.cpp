@@ -19,6 +19,8 @@
 
 #include <functional>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace
@@ -222,12 +224,33 @@ void F_XMLCompact::Cmd_Compact_Click()
         }
         MDB_LogUndecodable(folder, undecodable);
         N_FileErrors += qint32(undecodable.size());
+        // Files of the listing that could not be looked at or read: a folder that lets its
+        // names be read but not its files reached (r--, or closed during the run) is not one
+        // examined whole, and is counted with the folders skipped.
+        qint32 unread = 0;
+        const auto cannotRead = [&](const QString& path, const QString& why) {
+            log(QStringLiteral("  !!! IMPOSSIBILE LEGGERE IL FILE : ") + path + QStringLiteral(" (") + why +
+                QStringLiteral(")"));
+            ++N_FileErrors;
+            ++unread;
+        };
         for (const QString& name : names) {
             const QString path = folder + name;
-            const QFileInfo info(path);
-            if (!info.isFile()) continue; // gone since the folder was read
-            const qint64 length = info.size();
-            const FileId self = fileId(path);
+            struct stat st {
+            };
+            if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+                const int err = errno;
+                // Gone since the folder was read needs nothing, unless the folder went too.
+                if ((err == ENOENT || err == ENOTDIR) && QFileInfo(folder).isDir()) continue;
+                cannotRead(path, MDB_SysReason(err));
+                continue;
+            }
+            if (!S_ISREG(st.st_mode)) continue; // no file any more
+            const qint64 length = st.st_size;
+            FileId self;
+            self.ok = true;
+            self.dev = st.st_dev;
+            self.ino = st.st_ino;
 
             setStatus(QString::number(length) + QStringLiteral(" , ") + name);
             if (!sincePump.isValid() || sincePump.elapsed() >= 40) {
@@ -258,11 +281,14 @@ void F_XMLCompact::Cmd_Compact_Click()
                 try {
                     XML_ReadRecord(path, rec);
                 } catch (const XML_ReadError& e) {
-                    why = e.Description;
+                    why = MDB_ReadFault(e);
                 }
-                if (!why.isEmpty() || rec.NomeFile().isEmpty()) {
-                    log(QStringLiteral("  !!! IMPOSSIBILE LEGGERE IL FILE : ") + path +
-                        (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QStringLiteral(")")));
+                if (!why.isEmpty()) {
+                    cannotRead(path, why);
+                    continue;
+                }
+                if (rec.NomeFile().isEmpty()) {
+                    log(QStringLiteral("  !!! IMPOSSIBILE LEGGERE IL FILE : ") + path);
                     if (QFileInfo::exists(path)) ++N_FileErrors; // one gone meanwhile needs nothing
                     continue;
                 }
@@ -306,6 +332,11 @@ void F_XMLCompact::Cmd_Compact_Click()
                 log(QStringLiteral("  !!! IMPOSSIBILE ELIMINARE IL FILE : ") + path);
                 ++N_FileErrors;
             }
+        }
+        if (unread > 0) {
+            log(QStringLiteral("  !!! Cartella collegata non letta per intero, saltata : ") + folder +
+                QStringLiteral(" (") + QString::number(unread) + QStringLiteral(" Files non leggibili)"));
+            ++N_SubSkipped;
         }
     }
 

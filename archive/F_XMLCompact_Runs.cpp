@@ -160,7 +160,17 @@ void F_XMLCompact::Cmd_UpdFiles_Click()
     log(QStringLiteral("    -----  AGGIORNAMENTO Cartella : ") + PadNum(qint64(key), 9, QStringLiteral(" ")) +
         QStringLiteral(" - ") + Cmb_FoldXML->currentText());
     int skipped = 0;
-    const qint32 added = MDB_UpdFiles(Cn_DirTmp, key, &skipped);
+    qint32 added = 0;
+    try {
+        MDB_UpdFiles(Cn_DirTmp, key, &skipped, &added);
+    } catch (...) {
+        // A folder read only in part still counts the rows it gave the archive.
+        if (B_AutoRun) {
+            N_Added += added;
+            N_Skipped += skipped;
+        }
+        throw;
+    }
     wait.end();
     QCoreApplication::processEvents();
     if (B_AutoRun) {

@@ -51,10 +51,9 @@ bool MDB_SetDatSend(Connection& Conn, double FolderKey, const QString& Name, dou
                         {When, FolderKey, Name, Length}) > 0;
 }
 
-namespace
-{
-// Why a folder could not be listed, in the user's words for the usual causes.
-QString listingError(int err)
+// Why a folder could not be listed, or a file of its listing reached, in the user's words
+// for the usual causes.
+QString MDB_SysReason(int err)
 {
     switch (err) {
     case EACCES:
@@ -69,7 +68,11 @@ QString listingError(int err)
         return QString::fromLocal8Bit(std::strerror(err));
     }
 }
-} // namespace
+
+QString MDB_ReadFault(const XML_ReadError& e)
+{
+    return e.SysError != 0 ? MDB_SysReason(e.SysError) : e.Description;
+}
 
 QStringList MDB_XmlFiles(const QString& folder, QStringList* Undecodable, QString* Error)
 {
@@ -80,7 +83,7 @@ QStringList MDB_XmlFiles(const QString& folder, QStringList* Undecodable, QStrin
     DIR* dir = ::opendir(dirPath.constData());
     if (!dir) {
         // A folder that cannot be read is not an empty one: the caller is told why.
-        if (Error) *Error = listingError(errno);
+        if (Error) *Error = MDB_SysReason(errno);
         return names;
     }
     QByteArray full = dirPath;
@@ -90,12 +93,16 @@ QStringList MDB_XmlFiles(const QString& folder, QStringList* Undecodable, QStrin
         return full.constData();
     };
     const auto statOf = [&](const char* name, struct stat& st) { return ::stat(pathOf(name), &st) == 0; };
+    // A name that cannot be looked at (a folder at r-- lets its names be read, not what they
+    // are) may well be an invoice: it stays, and the reader counts it as a file it could not
+    // read. A name that points at nothing, or only at itself, is no file.
+    const auto outOfReach = [] { return errno != ENOENT && errno != ENOTDIR && errno != ELOOP; };
     for (;;) {
         errno = 0;
         const dirent* e = ::readdir(dir);
         if (!e) {
             // The listing broke off (a share gone, an I/O error): what it gave is not the folder.
-            if (errno != 0 && Error) *Error = listingError(errno);
+            if (errno != 0 && Error) *Error = MDB_SysReason(errno);
             break;
         }
         const QByteArrayView name(e->d_name);
@@ -114,12 +121,15 @@ QStringList MDB_XmlFiles(const QString& folder, QStringList* Undecodable, QStrin
             take = true;
             break;
         case DT_LNK: // what it points to, when that exists
-            take = statOf(e->d_name, st) && !S_ISDIR(st.st_mode);
+            take = statOf(e->d_name, st) ? !S_ISDIR(st.st_mode) : outOfReach();
             break;
         case DT_UNKNOWN: {
-            if (::lstat(pathOf(e->d_name), &st) != 0) break;
+            if (::lstat(pathOf(e->d_name), &st) != 0) {
+                take = outOfReach();
+                break;
+            }
             if (S_ISLNK(st.st_mode))
-                take = ::stat(full.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+                take = ::stat(full.constData(), &st) == 0 ? !S_ISDIR(st.st_mode) : outOfReach();
             else
                 take = S_ISREG(st.st_mode);
             break;
@@ -302,10 +312,11 @@ QString joined(const QVariant& a, const QVariant& b)
     return ValueText(a) + QLatin1Char(' ') + ValueText(b);
 }
 
-// One refresh run over the files of a folder, inside the caller's transaction.
-qint32 refreshFolder(Connection& Conn, const QString& folder, qint32 key, const QStringList& names)
+// One refresh run over the files of a folder, inside the caller's transaction; added counts
+// the rows stored, also when a file stops the run.
+void refreshFolder(Connection& Conn, const QString& folder, qint32 key, const QStringList& names,
+                   qint32& added)
 {
-    qint32 added = 0;
     QString lastDate;
     QElapsedTimer sincePump;
     // The progress window and the maintenance window show the file read last whenever
@@ -333,8 +344,24 @@ qint32 refreshFolder(Connection& Conn, const QString& folder, qint32 key, const 
         // the record empty, never holding the file before it. The read gives the length
         // the lookup wants, from the same look at the file.
         XML_Stru rec;
-        XML_ReadRecord(path, rec);
+        try {
+            XML_ReadRecord(path, rec);
+        } catch (const XML_ReadError& e) {
+            // A file of the listing out of reach (its folder closed to us since, or never
+            // searchable) stops the run as any unreadable file does: the folder was not read.
+            Qor().WriteLog(QStringLiteral("   *** MDB_UpdFiles : file non leggibile : ") + path +
+                               QStringLiteral(" (") + MDB_ReadFault(e) + QStringLiteral(")"),
+                           0, Pth_DebugLog, true);
+            throw;
+        }
         if (rec.NomeFile().isEmpty()) { // gone since the folder was read
+            // Unless the folder itself went (a share unmounted, a folder moved): the files
+            // after it would all seem gone.
+            if (!QFileInfo(folder).isDir()) {
+                Qor().WriteLog(QStringLiteral("   *** MDB_UpdFiles : cartella non trovata : ") + folder, 0,
+                               Pth_DebugLog, true);
+                throw XML_ReadError(76, QStringLiteral("Cartella non trovata : %1").arg(folder));
+            }
             due = Shown{path, name, {}, {}, {}, {}, false};
             continue;
         }
@@ -392,14 +419,14 @@ qint32 refreshFolder(Connection& Conn, const QString& folder, qint32 key, const 
     }
     showDue();
     QCoreApplication::processEvents();
-    return added;
 }
 
 } // namespace
 
-qint32 MDB_UpdFiles(Connection& Conn, double FolderKey, int* Skipped)
+qint32 MDB_UpdFiles(Connection& Conn, double FolderKey, int* Skipped, qint32* Added)
 {
     if (Skipped) *Skipped = 0;
+    if (Added) *Added = 0;
     const QString stored = MDB_LoadFolders(Conn, FolderKey, false);
     if (stored.isEmpty()) return 0;
     // Names are joined to the folder as a file path is: a folder kept without its closing
@@ -432,8 +459,9 @@ qint32 MDB_UpdFiles(Connection& Conn, double FolderKey, int* Skipped)
     Conn.BeginTrans();
     qint32 added = 0;
     try {
-        added = refreshFolder(Conn, folder, key, names);
+        refreshFolder(Conn, folder, key, names, added);
     } catch (...) {
+        if (Added) *Added = added;
         try {
             Conn.CommitTrans();
         } catch (...) {
@@ -445,6 +473,7 @@ qint32 MDB_UpdFiles(Connection& Conn, double FolderKey, int* Skipped)
         throw;
     }
     Conn.CommitTrans();
+    if (Added) *Added = added;
     return added;
 }
 

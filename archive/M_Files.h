@@ -1,4 +1,5 @@
 #pragma once
+#include "M_XML.h"
 #include "XML_Stru.h"
 #include "platform/ado/Ado.h"
 
@@ -30,11 +31,17 @@ bool MDB_SetDatSend(ado::Connection& Conn, double FolderKey, const QString& Name
 
 // The "*.xml" files of a folder (any letter case): regular files or links to anything
 // but a folder, no hidden names, sorted by name without regard to case, as Qt's folder
-// listing gives them. Names that are not valid UTF-8 are left out of it; with Undecodable
+// listing gives them; a name whose file cannot be looked at (a folder at r--) is kept, for
+// the reader to count. Names that are not valid UTF-8 are left out of it; with Undecodable
 // given, those of regular files ending in ".xml" go there, read as Windows-1252 and sorted.
 // A folder that cannot be listed (not there, no right to read it, a listing broken off)
 // gives what was read, and with Error given the system's reason there ("" when listed whole).
 QStringList MDB_XmlFiles(const QString& folder, QStringList* Undecodable = nullptr, QString* Error = nullptr);
+// Why a folder could not be listed, or a file of its listing reached, from the system's
+// errno: "accesso negato", "cartella non trovata", ... in the user's words.
+QString MDB_SysReason(int err);
+// The cause of a file's read error in those words: its errno when it has one, else its text.
+QString MDB_ReadFault(const XML_ReadError& e);
 // Writes to the debug log the names of the folder that MDB_XmlFiles left out.
 void MDB_LogUndecodable(const QString& folder, const QStringList& Undecodable);
 
@@ -51,9 +58,12 @@ bool MDB_FilesSave(ado::Connection& Conn, const XML_Stru& Invoice, bool& Sent);
 // Lbl_XMLFile the file in hand when that window is loaded.
 // Names that are not valid UTF-8 are skipped, written to the debug log and counted in
 // Skipped when given.
-// A folder that is not there or cannot be listed, or an unreadable file, throws
-// XML_ReadError naming it, a database error its own; the rows stored before the error stay.
-qint32 MDB_UpdFiles(ado::Connection& Conn, double FolderKey, int* Skipped = nullptr);
+// A folder that is not there or cannot be listed, or a file of its listing that cannot be
+// looked at or read (one locked, or all of them once the folder lets its names be read but
+// not its files reached), throws XML_ReadError naming it and logs it with its cause, a
+// database error its own; the rows stored before the error stay, and Added, when given,
+// counts them however the call ends.
+qint32 MDB_UpdFiles(ado::Connection& Conn, double FolderKey, int* Skipped = nullptr, qint32* Added = nullptr);
 
 // The file's send date in the general date form, "" when Null or no row. With a folder
 // key > 0 the row is found by name and folder (the row of the file's own length first,

@@ -399,15 +399,23 @@ QString fileDate(const struct stat& st)
 
 // Opens the regular file under the name (a link followed) for reading, its status in st;
 // -1 when the name holds none, with refused set to the error of a regular file that is
-// there and cannot be opened (0 otherwise). Without O_NONBLOCK the open of a named pipe
-// would wait for a writer without end; a regular file opens the same either way. The type
-// is the open file's own, so nothing can be swapped in between.
+// there and cannot be opened, or of a name that cannot even be looked at (0 otherwise).
+// Without O_NONBLOCK the open of a named pipe would wait for a writer without end; a
+// regular file opens the same either way. The type is the open file's own, so nothing can
+// be swapped in between.
 int openRegular(const QByteArray& name, struct stat& st, int& refused)
 {
     refused = 0;
     int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+        if (::stat(name.constData(), &st) != 0) {
+            // A folder that lets its names be read but not its files reached (no search
+            // right, taken away in the middle of a run) hides files that are there: they
+            // are not "no such file".
+            if (errno != ENOENT && errno != ENOTDIR) refused = errno;
+            return -1;
+        }
+        if (!S_ISREG(st.st_mode)) return -1;
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC); // waits out a lease, if any
         if (fd < 0) {
             refused = errno;
@@ -534,7 +542,8 @@ Look lookAt(const QString& path, XML_Stru& record)
     if (fd < 0) {
         if (refused == 0) return look;
         throw XML_ReadError(
-            70, QStringLiteral("Impossibile leggere il file %1 (%2)").arg(path, qt_error_string(refused)));
+            70, QStringLiteral("Impossibile leggere il file %1 (%2)").arg(path, qt_error_string(refused)),
+            refused);
     }
     struct Closer {
         int fd;
@@ -544,8 +553,9 @@ Look lookAt(const QString& path, XML_Stru& record)
     char buffer[XML_HeadBytes];
     const qsizetype got = readHead(fd, buffer, qMin<qint64>(st.st_size, XML_HeadBytes));
     if (got < 0) {
-        const QString why = qt_error_string(errno);
-        throw XML_ReadError(75, QStringLiteral("Errore leggendo il file %1 (%2)").arg(path, why));
+        const int err = errno;
+        throw XML_ReadError(
+            75, QStringLiteral("Errore leggendo il file %1 (%2)").arg(path, qt_error_string(err)), err);
     }
     // A fresh record, copied from a blank one: building one runs every setter.
     static const XML_Stru blank;

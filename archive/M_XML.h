@@ -11,12 +11,14 @@
 class XML_ReadError : public std::runtime_error
 {
   public:
-    XML_ReadError(int number, const QString& description)
-        : std::runtime_error(description.toStdString()), Number(number), Description(description)
+    XML_ReadError(int number, const QString& description, int sysError = 0)
+        : std::runtime_error(description.toStdString()), Number(number), Description(description),
+          SysError(sysError)
     {
     }
     int Number;
     QString Description;
+    int SysError; // the system's errno behind it, 0 when none
 };
 
 // Most bytes of a file the scanner looks at; tags past them are never found.
@@ -33,7 +35,10 @@ enum class XML_Found {
 // search for fixed tags over the first XML_HeadBytes of the file, each search starting
 // where the previous one left off; not an XML parser. The record is replaced by the
 // filled one only for Invoice; otherwise it is left as it was.
-// Throws XML_ReadError when the file cannot be read (the record is then left as it was).
+// Throws XML_ReadError when the file cannot be read (the record is then left as it was):
+// one that is there and refuses to be opened, and one that cannot even be looked at (its
+// folder gives no right to reach it, a loop of links). Only a name that holds nothing
+// (ENOENT, ENOTDIR) is Nothing.
 XML_Found XML_ReadRecord(const QString& path, XML_Stru& record);
 
 // XML_ReadRecord and the line of what it found:

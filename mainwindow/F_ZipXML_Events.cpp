@@ -28,6 +28,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 namespace
 {
 // The e-invoicing hub's portal.
@@ -188,8 +190,11 @@ void F_ZipXML::Lst_XML_DblClick()
 
     // The question left time to delete or replace the file. A file gone is refused quietly,
     // as ever; only the attachment of the invoice the row shows is written and opened,
-    // never one of another under its name.
-    if (!QFileInfo::exists(path)) {
+    // never one of another under its name. One that is there and out of reach (its folder
+    // closed to us) is no file gone: the check below tells it.
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
         Beep();
         return;
     }

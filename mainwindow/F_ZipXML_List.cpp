@@ -276,6 +276,11 @@ void F_ZipXML::Cmd_ListNew_Click()
             bool added = false;
         };
         std::optional<Read> lastRead;
+        // Files of the listing that could not be looked at or read, and why: a folder whose
+        // names can be read and whose files cannot be reached (r--, or closed during the
+        // run) is not a folder read whole.
+        int unread = 0;
+        QSet<QString> unreadWhy;
         const auto showRead = [&] {
             if (!lastRead) return;
             setStatus(QStringLiteral("Letto Doc. : ") + lastRead->number + QStringLiteral(" del ") + lastRead->date +
@@ -291,6 +296,8 @@ void F_ZipXML::Cmd_ListNew_Click()
             } catch (const XML_ReadError& e) {
                 readable = false;
                 logLine(QStringLiteral("   *** File non leggibile : ") + e.Description);
+                ++unread;
+                unreadWhy.insert(MDB_ReadFault(e));
             }
             if (readable && rec.NomeFile().isEmpty()) continue; // gone since the folder was read
             QString fileDate;
@@ -515,6 +522,12 @@ void F_ZipXML::Cmd_ListNew_Click()
             done = QStringLiteral("Cartella non trovata : ") + folder;
         else if (!listError.isEmpty()) // nor would one that cannot be read, or only in part
             done = QStringLiteral("Cartella non leggibile : ") + folder + QStringLiteral(" (") + listError +
+                   QStringLiteral(")");
+        else if (unread > 0) // nor one some of whose files could not be read
+            done = QStringLiteral("Lettura Cartella NON completata : ") + folder + QStringLiteral(" (") +
+                   QString::number(unread) + QStringLiteral(" Files non leggibili : ") +
+                   (unreadWhy.size() == 1 ? *unreadWhy.cbegin()
+                                          : QStringLiteral("vedere XMLGESTALO_Debug.LOG")) +
                    QStringLiteral(")");
         if (added > 0)
             done +=

@@ -3,6 +3,7 @@
 // to case; names that are not UTF-8 apart.
 #include "archive/M_Files.h"
 #include "platform/TextCodec.h"
+#include "support/PermissionsBind.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +70,7 @@ class TstFolderFiles : public QObject
   private slots:
     void sameAsQtListing_data();
     void sameAsQtListing();
+    void namesOutOfReachKept();
 };
 
 void TstFolderFiles::sameAsQtListing_data()
@@ -140,6 +142,30 @@ void TstFolderFiles::sameAsQtListing()
     QCOMPARE(ours, qt);
     QCOMPARE(bad, undecodable);
     QCOMPARE(MDB_XmlFiles(folder), qt);
+}
+
+// A folder at r-- lets its names be read and nothing behind them be looked at: a link there
+// cannot be told from a link to a file, and stays in the listing, so that the run reading
+// it counts it as a file it could not read instead of leaving it out in silence.
+void TstFolderFiles::namesOutOfReachKept()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString base = temp.path() + QStringLiteral("/list/");
+    QVERIFY(QDir().mkpath(base));
+    const QByteArray raw = QFile::encodeName(base);
+    for (const char* e : {"f:a.xml", "l:b.xml>a.xml", "l:c.XML>/dev/null", "f:d.txt"})
+        QVERIFY(make(raw, QString::fromLatin1(e)));
+    PermissionsBind perms;
+    if (!perms.active()) QSKIP("permissions cannot be made to count here");
+    QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const bool outOfReach = PermissionsBind::reachRefused(base + QStringLiteral("a.xml"));
+    QString error = QStringLiteral("?");
+    const QStringList names = MDB_XmlFiles(base, nullptr, &error);
+    QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!outOfReach) QSKIP("a folder's files cannot be put out of reach here");
+    QCOMPARE(names, (QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.XML")}));
+    QCOMPARE(error, QString()); // the listing itself was whole
 }
 
 QTEST_MAIN(TstFolderFiles)

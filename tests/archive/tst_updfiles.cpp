@@ -10,6 +10,7 @@
 #include "foundation/StartSettings.h"
 #include "platform/Folders.h"
 #include "qor/Cl_QOR.h"
+#include "support/ChmodWhen.h"
 #include "support/InvoiceMaker.h"
 #include "support/PermissionsBind.h"
 #include "support/TestEnv.h"
@@ -19,6 +20,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
+
+#include <optional>
 
 using namespace ado;
 
@@ -130,6 +134,9 @@ class TstUpdFiles : public QObject
     void nameNotUtf8Logged();
     void folderWithoutSlashListsItsOwnFiles();
     void unreadableFileKeepsEarlierRows();
+    void filesOutOfReach_data();
+    void filesOutOfReach();
+    void folderMovedDuringRun();
     void fileShownInLoadedWindow();
 };
 
@@ -433,6 +440,104 @@ void TstUpdFiles::unreadableFileKeepsEarlierRows()
     QCOMPARE(rs[0].Value().toString(), QStringLiteral("IT01_A.xml"));
     rs.Close();
     other.Close();
+}
+
+void TstUpdFiles::filesOutOfReach_data()
+{
+    QTest::addColumn<bool>("midRun"); // the folder closed once its first file is read
+    QTest::addColumn<qint64>("rows"); // rows recorded before the error
+    QTest::newRow("folder at r--: its names listed, no file reached") << false << qint64(0);
+    QTest::newRow("folder closed in the middle of the run") << true << qint64(1);
+}
+
+// A folder whose names can be read but whose files cannot be reached is not read whole: the
+// first file out of reach is an error that names it, as an unreadable file is, and the rows
+// recorded before it stay.
+void TstUpdFiles::filesOutOfReach()
+{
+    QFETCH(bool, midRun);
+    QFETCH(qint64, rows);
+    Fixture fx;
+    const qint32 key = fx.base(fx.folder);
+    for (int n = 1; n <= 3; ++n)
+        fx.write(QStringLiteral("IT01_%1.xml").arg(n), Doc{QString::number(n)});
+    PermissionsBind perms;
+    if (!perms.active()) QSKIP("permissions cannot be made to count here");
+    const auto reopen = [&] {
+        QFile::setPermissions(fx.folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    std::optional<ChmodWhen> cut;
+    if (midRun) {
+        cut.emplace(fx.folder, QFileDevice::Permissions(), [] {
+            return F_MSG::isLoaded() &&
+                   F_MSG::instance().Lbl_Msg->text().contains(QStringLiteral("IT01_1.xml"));
+        });
+    } else {
+        QFile::setPermissions(fx.folder,
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (!PermissionsBind::reachRefused(fx.folder + QStringLiteral("IT01_1.xml"))) {
+            reopen();
+            QSKIP("a folder's files cannot be put out of reach here");
+        }
+    }
+    QString why;
+    int number = 0;
+    try {
+        MDB_UpdFiles(fx.cn, key);
+    } catch (const XML_ReadError& e) {
+        why = e.Description;
+        number = e.Number;
+    }
+    reopen();
+    if (cut) QVERIFY(cut->done());
+    const QString failed = fx.folder + QStringLiteral("IT01_%1.xml").arg(rows + 1);
+    QCOMPARE(number, 70);
+    QVERIFY2(why.startsWith(QStringLiteral("Impossibile leggere il file ") + failed + QStringLiteral(" (")),
+             qPrintable(why));
+    QVERIFY2(fx.log().contains(QStringLiteral("file non leggibile : ") + failed +
+                               QStringLiteral(" (accesso negato)")),
+             qPrintable(fx.log()));
+    QCOMPARE(fx.rows(QStringLiteral("*")).size(), rows);
+    QCOMPARE(fx.cn.TransLevel(), 0);
+    QVERIFY(!F_MSG::isLoaded());
+    // Read again once it may be: the files left out are recorded.
+    QCOMPARE(MDB_UpdFiles(fx.cn, key), qint32(3 - rows));
+}
+
+// A folder moved away (a share unmounted) once its first file is read: the files after it are
+// not gone one by one, the folder is, and the run says so; the row read before stays.
+void TstUpdFiles::folderMovedDuringRun()
+{
+    Fixture fx;
+    const qint32 key = fx.base(fx.folder);
+    for (int n = 1; n <= 3; ++n)
+        fx.write(QStringLiteral("IT01_%1.xml").arg(n), Doc{QString::number(n)});
+    const QString moved = fx.env.work() + QStringLiteral("spostata");
+    bool done = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (done || !F_MSG::isLoaded() ||
+            !F_MSG::instance().Lbl_Msg->text().contains(QStringLiteral("IT01_1.xml")))
+            return;
+        done = QDir().rename(fx.folder, moved);
+    });
+    watch.start();
+    QString why;
+    int number = 0;
+    try {
+        MDB_UpdFiles(fx.cn, key);
+    } catch (const XML_ReadError& e) {
+        why = e.Description;
+        number = e.Number;
+    }
+    QVERIFY(done);
+    QCOMPARE(number, 76);
+    QCOMPARE(why, QStringLiteral("Cartella non trovata : ") + fx.folder);
+    QVERIFY(fx.log().contains(QStringLiteral("cartella non trovata : ") + fx.folder));
+    QCOMPARE(fx.rows(QStringLiteral("*")).size(), 1);
+    QCOMPARE(fx.cn.TransLevel(), 0);
 }
 
 void TstUpdFiles::fileShownInLoadedWindow()

@@ -211,8 +211,48 @@ struct Fixture {
         QFile::setPermissions(folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return PermissionsBind::listingRefused(folder);
     }
+    // The folder keeps the right to read its names and loses the one to reach its files
+    // (r--); false when that cannot be had here.
+    bool lockFiles(const QString& folder)
+    {
+        const QStringList inside = QDir(folder).entryList(QDir::Files);
+        perms.emplace();
+        if (!perms->active() || inside.isEmpty()) return false;
+        locked = folder;
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        return PermissionsBind::reachRefused(folder + inside.first());
+    }
+    // The folder is closed by the run's first deletion there, its names read long before.
+    bool closeAfterDelete(const QString& folder)
+    {
+        perms.emplace();
+        if (!perms->active()) return false;
+        locked = folder;
+        XMLCompact_SetRemoveForTests([folder](const QString& path, QString* error) {
+            const bool removed = QFile::remove(path);
+            if (!removed && error) *error = QStringLiteral("rimozione fallita");
+            if (path.startsWith(folder)) QFile::setPermissions(folder, QFileDevice::Permissions());
+            return removed;
+        });
+        return true;
+    }
+    // The folder is moved away by the run's first deletion there (a share unmounted); it
+    // comes back with unlock.
+    QString movedFrom, movedTo;
+    void moveAfterDelete(const QString& folder)
+    {
+        movedFrom = folder;
+        movedTo = w + QStringLiteral("spostata/");
+        XMLCompact_SetRemoveForTests([this](const QString& path, QString*) {
+            const bool removed = QFile::remove(path);
+            if (path.startsWith(movedFrom)) QDir().rename(movedFrom, movedTo);
+            return removed;
+        });
+    }
     void unlock()
     {
+        if (!movedTo.isEmpty() && QFileInfo::exists(movedTo)) QDir().rename(movedTo, movedFrom);
         if (locked.isEmpty()) return;
         QFile::setPermissions(locked,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -271,6 +311,9 @@ void TstXMLCompactCompact::whichCopiesGo_data()
     const QString same = QStringLiteral("  !!! Cartella collegata uguale a Cartella Base, saltata : ");
     const QString differs = QStringLiteral("  !!! Contenuto diverso dalla copia archiviata : ");
     const QString id1 = QStringLiteral("TD01|1|2024-01-10|ALFA SRL");
+    const QString unread = QStringLiteral("  !!! IMPOSSIBILE LEGGERE IL FILE : <W>l/");
+    const QString partly = QStringLiteral(
+        "  !!! Cartella collegata non letta per intero, saltata : <W>l/ (%1 Files non leggibili)");
 
     // Invoice 2 under invoice 1's name: one digit apart, the same length.
     QTest::newRow("same name and length, one byte different: read and kept")
@@ -353,8 +396,25 @@ void TstXMLCompactCompact::whichCopiesGo_data()
         << "l/" << QStringList{"b/fatt1.xml=1", "l/a_copia.xml=1"} << QStringList{"unreadable:l/b_rotto.xml"}
         << QStringList{"b_rotto.xml"} << 1
         << (QStringList{dir, deep + "a_copia.xml"} + pipes("a_copia.xml", id1) +
-            QStringList{other + "a_copia.xml", deep + "b_rotto.xml",
-                        "  !!! IMPOSSIBILE LEGGERE IL FILE : <W>l/b_rotto.xml (*)"});
+            QStringList{other + "a_copia.xml", deep + "b_rotto.xml", unread + "b_rotto.xml (*)",
+                        partly.arg(1)});
+    QTest::newRow("linked folder at r--: its names read, its files out of reach")
+        << "l/" << QStringList{"b/fatt1.xml=1", "l/fatt1.xml=1", "l/fatt2.xml=2"}
+        << QStringList{"lockfiles:l/"} << QStringList{"fatt1.xml", "fatt2.xml"} << 0
+        << QStringList{dir, unread + "fatt1.xml (accesso negato)", unread + "fatt2.xml (accesso negato)",
+                       partly.arg(2)};
+    QTest::newRow("linked folder closed in the middle of the run")
+        << "l/"
+        << QStringList{"b/a1.xml=1", "b/a2.xml=2", "b/a3.xml=3", "l/a1.xml=1", "l/a2.xml=2", "l/a3.xml=3"}
+        << QStringList{"closeafter:l/"} << QStringList{"a2.xml", "a3.xml"} << 1
+        << QStringList{dir, del + "a1.xml", unread + "a2.xml (accesso negato)",
+                       unread + "a3.xml (accesso negato)", partly.arg(2)};
+    QTest::newRow("linked folder moved away in the middle of the run")
+        << "l/"
+        << QStringList{"b/a1.xml=1", "b/a2.xml=2", "b/a3.xml=3", "l/a1.xml=1", "l/a2.xml=2", "l/a3.xml=3"}
+        << QStringList{"moveafter:l/"} << QStringList{"a2.xml", "a3.xml"} << 1
+        << QStringList{dir, del + "a1.xml", unread + "a2.xml (cartella non trovata)",
+                       unread + "a3.xml (cartella non trovata)", partly.arg(2)};
     QTest::newRow("linked folder stored without its closing slash")
         << "l" << QStringList{"b/fatt1.xml=1", "l/fatt1.xml=1", "lfatt1.xml=1", "l_fatt1.xml=1"}
         << QStringList{} << QStringList{} << 1 << QStringList{dir, del + "fatt1.xml"};
@@ -450,6 +510,12 @@ void TstXMLCompactCompact::whichCopiesGo()
                 QSKIP("a name that is not UTF-8 cannot be written here");
         } else if (what == QLatin1String("lockdir")) {
             if (!fx.lock(path)) QSKIP("a folder's listing cannot be refused here");
+        } else if (what == QLatin1String("lockfiles")) {
+            if (!fx.lockFiles(path)) QSKIP("a folder's files cannot be put out of reach here");
+        } else if (what == QLatin1String("moveafter")) {
+            fx.moveAfterDelete(path);
+        } else if (what == QLatin1String("closeafter")) {
+            if (!fx.closeAfterDelete(path)) QSKIP("permissions cannot be made to count here");
         }
     }
     const QMap<QString, qint64> others = tree(fx.w, QStringLiteral("l/"));

@@ -116,13 +116,18 @@ struct Fixture {
     }
     std::optional<PermissionsBind> perms;
     QString closed;
-    // The folder can no longer be looked into (no right to search it); false when that
-    // cannot be had here.
-    bool close(const QString& folder)
+    // The folder can no longer be looked into (no right to search it): closed whole, or at
+    // r-- (its names can still be read); false when that cannot be had here.
+    bool close(const QString& folder, bool namesReadable = false)
     {
         perms.emplace();
         if (!perms->active()) return false;
         closed = folder;
+        if (namesReadable) {
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            return !PermissionsBind::listingRefused(folder) && PermissionsBind::reachRefused(paths.last());
+        }
         QFile::setPermissions(folder, QFileDevice::Permissions());
         return PermissionsBind::listingRefused(folder);
     }
@@ -302,7 +307,8 @@ void TstXMLCompactDates::receptionDates_data()
     QTest::addColumn<int>("button");
     QTest::addColumn<bool>("withRows");
     QTest::addColumn<bool>("gone");       // one more row without a date, whose file is gone
-    QTest::addColumn<bool>("outOfReach"); // two more, in a folder that may not be looked into
+    QTest::addColumn<int>(
+        "outOfReach"); // two more, in a folder that may not be looked into: 1 closed, 2 at r--
     QTest::addColumn<bool>("replaced");   // one more, its file replaced by another of another length
     QTest::addColumn<int>("confirm");     // 0: not asked
     QTest::addColumn<bool>("repaired");
@@ -313,22 +319,24 @@ void TstXMLCompactDates::receptionDates_data()
     const QString done = QStringLiteral("Assegnazione Data Ricevomento Aggiornate !!");
     const QString left = QStringLiteral("lasciati senza data");
     QTest::newRow("right button repairs")
-        << 2 << true << false << false << false << int(vb::Yes) << true << QStringList{ask} << done;
-    QTest::newRow("a file gone: counted")
-        << 2 << true << true << false << false << int(vb::Yes) << true << QStringList{ask}
-        << done + undone(1, left);
+        << 2 << true << false << 0 << false << int(vb::Yes) << true << QStringList{ask} << done;
+    QTest::newRow("a file gone: counted") << 2 << true << true << 0 << false << int(vb::Yes) << true
+                                          << QStringList{ask} << done + undone(1, left);
     QTest::newRow("a file gone and two out of reach: counted")
-        << 2 << true << true << true << false << int(vb::Yes) << true << QStringList{ask}
+        << 2 << true << true << 1 << false << int(vb::Yes) << true << QStringList{ask}
         << done + undone(3, left);
+    QTest::newRow("two files in a folder at r--: counted")
+        << 2 << true << false << 2 << false << int(vb::Yes) << true << QStringList{ask}
+        << done + undone(2, left);
     QTest::newRow("a file replaced by another of another length: counted, its row left")
-        << 2 << true << false << false << true << int(vb::Yes) << true << QStringList{ask}
+        << 2 << true << false << 0 << true << int(vb::Yes) << true << QStringList{ask}
         << done + undone(1, left);
-    QTest::newRow("declined") << 2 << true << true << false << false << int(vb::No) << false << QStringList{ask}
+    QTest::newRow("declined") << 2 << true << true << 0 << false << int(vb::No) << false << QStringList{ask}
                               << "";
     QTest::newRow("left button does nothing")
-        << 1 << true << true << false << false << 0 << false << QStringList{} << "";
+        << 1 << true << true << 0 << false << 0 << false << QStringList{} << "";
     QTest::newRow("nothing to repair")
-        << 2 << false << false << false << false << int(vb::Yes) << false
+        << 2 << false << false << 0 << false << int(vb::Yes) << false
         << QStringList{ask, QStringLiteral("Nessun file senza data di Ricezione !!")} << done;
 }
 
@@ -337,7 +345,7 @@ void TstXMLCompactDates::receptionDates()
     QFETCH(int, button);
     QFETCH(bool, withRows);
     QFETCH(bool, gone);
-    QFETCH(bool, outOfReach);
+    QFETCH(int, outOfReach);
     QFETCH(bool, replaced);
     QFETCH(int, confirm);
     QFETCH(bool, repaired);
@@ -364,7 +372,7 @@ void TstXMLCompactDates::receptionDates()
     if (outOfReach) {
         fx.add({false, "", ""}, false, stamp, closed);
         fx.add({false, "31/12/1999 23:59:59", ""}, false, stamp, closed);
-        if (!fx.close(closed)) QSKIP("a folder cannot be closed to this test here");
+        if (!fx.close(closed, outOfReach == 2)) QSKIP("a folder cannot be closed to this test here");
     }
     B_Develop = true;
     F_XMLCompact& w = fx.window();

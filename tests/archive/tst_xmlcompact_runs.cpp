@@ -8,6 +8,7 @@
 #include "foundation/StartSettings.h"
 #include "platform/Folders.h"
 #include "qor/Cl_QOR.h"
+#include "support/ChmodWhen.h"
 #include "support/InvoiceMaker.h"
 #include "support/PermissionsBind.h"
 #include "support/TestEnv.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -67,11 +69,13 @@ const QString kMDBEnd = QStringLiteral("========== Fine CMD_ALLMDB_CLICK  ======
 
 // A base folder of a fixture: its new invoice files, or -1 for one file that cannot be
 // read, -2 for a folder that is not there (a share not mounted), -3 for two files in a
-// folder without the right to read it; with a linked folder or not; its selection failing
-// in the database or not; how many of its files the linked folder holds a copy of; whether
-// deleting there fails with an error that ends the folder's compaction; whether it holds
-// an invoice under a name that is not UTF-8; its linked folder there (0), not there (1)
-// or without the right to read it (2).
+// folder without the right to read it, -5 for three files in a folder at r-- (names
+// listed, no file reached), -6 for three files in a folder closed once its first file is
+// read; with a linked folder or not; its selection failing in the database or not; how
+// many of its files the linked folder holds a copy of; whether deleting there fails with
+// an error that ends the folder's compaction; whether it holds an invoice under a name
+// that is not UTF-8; its linked folder there (0), not there (1), without the right to read
+// it (2) or at r-- (3).
 struct Base {
     int files = 0;
     bool linked = false;
@@ -90,6 +94,7 @@ struct Fixture {
     int invoices = 0;
     std::optional<PermissionsBind> perms;
     QStringList locked; // folders without their read right
+    std::vector<std::unique_ptr<ChmodWhen>> cuts;
     Fixture()
     {
         G_DirApp = Folders::appDir();
@@ -120,8 +125,32 @@ struct Fixture {
         QFile::setPermissions(folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return PermissionsBind::listingRefused(folder);
     }
+    // The folder keeps the right to read its names and loses the one to reach its files;
+    // false when that cannot be had here.
+    bool lockFiles(const QString& folder, const QString& file)
+    {
+        if (!perms) perms.emplace();
+        if (!perms->active()) return false;
+        locked << folder;
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        return PermissionsBind::reachRefused(file);
+    }
+    // The folder is closed while the window shows its first file as read.
+    bool closeAfter(const QString& folder, const QString& first)
+    {
+        if (!perms) perms.emplace();
+        if (!perms->active()) return false;
+        locked << folder;
+        const QString shown = QFileInfo(first).completeBaseName();
+        cuts.push_back(std::make_unique<ChmodWhen>(folder, QFileDevice::Permissions(), [shown] {
+            return F_XMLCompact::isLoaded() && F_XMLCompact::instance().Lbl_XMLFile->text() == shown;
+        }));
+        return true;
+    }
     void unlock()
     {
+        cuts.clear();
         for (const QString& f : locked)
             QFile::setPermissions(f,
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -147,8 +176,12 @@ struct Fixture {
             if (bases[i].badName &&
                 !TestEnv::writeRawName(path, "fattura_\xE8.xml", invoiceXml(Doc(QStringLiteral("99")))))
                 return false;
-            const QStringList written = addFiles(i, bases[i].files == -3 ? 2 : bases[i].files);
+            const QStringList written = addFiles(i, bases[i].files == -3   ? 2
+                                                    : bases[i].files <= -5 ? 3
+                                                                           : bases[i].files);
             if (bases[i].files == -3 && !lock(path)) return false;
+            if (bases[i].files == -5 && !lockFiles(path, written.first())) return false;
+            if (bases[i].files == -6 && !closeAfter(path, written.first())) return false;
             links << QString();
             if (bases[i].linked || bases[i].failing) {
                 const QString link = env.work() + QStringLiteral("l%1/").arg(i + 1);
@@ -161,6 +194,8 @@ struct Fixture {
                            {MDB_FolderKey(path), MDB_FolderKey(link), link});
                 if (bases[i].link == 1) QDir(link).removeRecursively();
                 if (bases[i].link == 2 && !lock(link)) return false;
+                if (bases[i].link == 3 && !lockFiles(link, link + QFileInfo(written.value(0)).fileName()))
+                    return false;
             }
             if (bases[i].failing) failing << MDB_FolderKey(path);
             if (bases[i].removeThrows) throwing << links.last();
@@ -278,7 +313,8 @@ Q_DECLARE_METATYPE(Base)
 
 void TstXMLCompactRuns::refreshOne_data()
 {
-    // new files; -1: one that cannot be read, -2: no folder, -3: one file and one named in no UTF-8
+    // new files; -1: one that cannot be read, -2: no folder, -3: one file and one named in no UTF-8,
+    // -4: a folder without the right to read it, -5 and -6 as in Base
     QTest::addColumn<int>("files");
     QTest::addColumn<bool>("recorded"); // the files were recorded before
     QTest::addColumn<bool>("selected"); // a base folder selected
@@ -309,6 +345,12 @@ void TstXMLCompactRuns::refreshOne_data()
     QTest::newRow("base folder without the right to read it: the handler reports it")
         << -4 << false << true << QString() << QStringLiteral("ERRORE in Cmd_UpdFiles_Click :\r\n")
         << qint64(0);
+    QTest::newRow("base folder at r--: the handler reports it")
+        << -5 << false << true << QString() << QStringLiteral("ERRORE in Cmd_UpdFiles_Click :\r\n")
+        << qint64(0);
+    QTest::newRow("base folder closed in the middle of the run: the handler reports it, the rows read stay")
+        << -6 << false << true << QString() << QStringLiteral("ERRORE in Cmd_UpdFiles_Click :\r\n")
+        << qint64(1);
 }
 
 void TstXMLCompactRuns::refreshOne()
@@ -386,6 +428,12 @@ void TstXMLCompactRuns::refreshAll_data()
         << kMDBDone + QStringLiteral(" ( 3 Files Aggiunti.)") + kCrLf +
                QStringLiteral("( 2 Cartelle con errori: vedere XMLGESTALO_Debug.LOG )")
         << 3 << QList<qint64>{0, 0, 3};
+    QTest::newRow("a folder at r--, the next still done")
+        << QList<Base>{{-5}, {2}} << int(vb::Yes)
+        << kMDBDone + QStringLiteral(" ( 2 Files Aggiunti.)") + kCrLf + kErrors << 2 << QList<qint64>{0, 2};
+    QTest::newRow("a folder closed in the middle of its run: counted, what was read kept")
+        << QList<Base>{{-6}, {2}} << int(vb::Yes)
+        << kMDBDone + QStringLiteral(" ( 3 Files Aggiunti.)") + kCrLf + kErrors << 3 << QList<qint64>{1, 2};
     QTest::newRow("a folder not there, the next still done")
         << QList<Base>{{-2}, {2}} << int(vb::Yes)
         << kMDBDone + QStringLiteral(" ( 2 Files Aggiunti.)") + kCrLf + kErrors << 2 << QList<qint64>{0, 2};
@@ -534,6 +582,12 @@ void TstXMLCompactRuns::compactAll_data()
         << kFoldDone + QStringLiteral(" ( 1 Files Eliminati.)") + kCrLf +
                QStringLiteral("( 2 Cartelle collegate saltate: vedere XMLGESTALO_Debug.LOG )")
         << 1 << QList<int>{0, 2, 0} << true;
+    QTest::newRow("a linked folder at r--: skipped, its files told")
+        << QList<Base>{{2, true, false, 2, false, false, 3}, {2, true, false, 1}} << int(vb::Yes)
+        << kFoldDone + QStringLiteral(" ( 1 Files Eliminati.)") + kCrLf +
+               QStringLiteral("( 1 Cartelle collegate saltate: vedere XMLGESTALO_Debug.LOG )") + kCrLf +
+               QStringLiteral("( 2 Files non esaminati o non eliminati: vedere XMLGESTALO_Debug.LOG )")
+        << 1 << QList<int>{2, 0} << true;
     QTest::newRow("a linked folder that may not be read, nothing deleted: told")
         << QList<Base>{{2, true, false, 1, false, false, 2}} << int(vb::Yes)
         << kFoldDone + none + kCrLf +
@@ -554,7 +608,7 @@ void TstXMLCompactRuns::compactAll()
     QFETCH(bool, stamped);
 
     Fixture fx;
-    const bool locks = std::any_of(bases.begin(), bases.end(), [](const Base& b) { return b.link == 2; });
+    const bool locks = std::any_of(bases.begin(), bases.end(), [](const Base& b) { return b.link >= 2; });
     if (!fx.make(bases)) {
         QVERIFY(locks);
         QSKIP("no folder without its read right can be made here");

@@ -3,18 +3,19 @@
 #include "archive/M_Files.h"
 #include "archive/M_MDB.h"
 #include "archive/M_XML.h"
-#include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
 #include "foundation/Proc_Qor.h"
+#include "foundation/StartSettings.h"
 #include "mainwindow/F_ZipXML.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "qor/Cl_QOR.h"
 #include "startup/M_MV_Main.h"
+#include "support/ChmodWhen.h"
 #include "support/ListFixture.h"
 #include "support/PermissionsBind.h"
-#include "support/SmallDisk.h"
 #include "support/RecordingLauncher.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -120,6 +121,8 @@ class TestListNew : public QObject
     void lockedArchiveEndsInMessage();
     void otherFailureEndsInMessage();
     void unreadableFileListedNotRecorded();
+    void filesOutOfReach_data();
+    void filesOutOfReach();
     void duplicates_data();
     void duplicates();
     void duplicateDeletesTheRowsFile();
@@ -617,11 +620,85 @@ void TestListNew::unreadableFileListedNotRecorded()
     QCOMPARE(Fixture::listedNames(), (QStringList{QStringLiteral("a.xml"), QStringLiteral("locked.xml")}));
     QCOMPARE(fx.filesRows(), qint64(1));
     QCOMPARE(fx.filesRows(QStringLiteral("locked.xml")), qint64(0));
-    QCOMPARE(w.status(), QStringLiteral("Completata lettura Cartella - Aggiunti 1 Files all'MDB."));
+    // The folder was not read whole: the status says so, with what was recorded.
+    const QString status = w.status();
+    QVERIFY2(status.startsWith(QStringLiteral("Lettura Cartella NON completata : ") + fx.folder +
+                               QStringLiteral(" (1 Files non leggibili : ")) &&
+                 status.endsWith(QStringLiteral(") - Aggiunti 1 Files all'MDB.")),
+             qPrintable(status));
+    QVERIFY(Fixture::log().contains(QStringLiteral("*** File non leggibile : Impossibile leggere il file ") +
+                                    locked));
     // Its row still knows its file.
     const XmlList& l = *w.Lst_XMLRows;
     QCOMPARE(l.FileName(1), QStringLiteral("locked.xml"));
     QCOMPARE(l.FilePath(1), locked);
+}
+
+void TestListNew::filesOutOfReach_data()
+{
+    QTest::addColumn<bool>("midRun"); // the folder closed once its first new file is recorded
+    QTest::newRow("folder at r--: its names listed, no file reached") << false;
+    QTest::newRow("folder closed in the middle of the run") << true;
+}
+
+// A folder that lets its names be read and not its files is not read whole: every file still
+// gets its row, the ones out of reach are logged with their cause and counted, the status
+// does not say the reading was completed, and what was recorded before stays.
+void TestListNew::filesOutOfReach()
+{
+    QFETCH(bool, midRun);
+    Fixture fx;
+    const QStringList names{QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml")};
+    for (int n = 0; n < names.size(); ++n)
+        fx.write(names[n], Doc{QString::number(n + 1)});
+    fx.archive(true);
+    F_ZipXML& w = fx.open();
+    PermissionsBind perms;
+    if (!perms.active()) QSKIP("permissions cannot be made to count here");
+    const auto reopen = [&] {
+        QFile::setPermissions(fx.folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    std::optional<ChmodWhen> cut;
+    if (midRun) {
+        // After the pause that shows the first new file recorded.
+        cut.emplace(fx.folder, QFileDevice::Permissions(),
+                    [&w] { return w.status().startsWith(QStringLiteral("--> Aggiornato MDB")); });
+    } else {
+        QFile::setPermissions(fx.folder,
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (!PermissionsBind::reachRefused(fx.folder + names[0])) {
+            reopen();
+            QSKIP("a folder's files cannot be put out of reach here");
+        }
+    }
+    w.Cmd_ListNew_Click();
+    const QString status = w.status();
+    reopen();
+    if (cut) QVERIFY(cut->done());
+
+    const int recorded = midRun ? 1 : 0;
+    QStringList listed = Fixture::listedNames();
+    listed.sort();
+    QCOMPARE(listed, names);
+    QCOMPARE(fx.filesRows(), qint64(recorded));
+    QCOMPARE(status,
+             QStringLiteral("Lettura Cartella NON completata : %1 (%2 Files non leggibili : accesso negato)")
+                     .arg(fx.folder)
+                     .arg(names.size() - recorded) +
+                 (midRun ? QStringLiteral(" - Aggiunti 1 Files all'MDB.") : QString()));
+    const QString log = Fixture::log();
+    for (const QString& n : names.mid(recorded))
+        QVERIFY2(log.contains(QStringLiteral("*** File non leggibile : Impossibile leggere il file ") +
+                              fx.folder + n + QStringLiteral(" (")),
+                 qPrintable(log));
+    QVERIFY(w.Cmd_ListNew->isEnabled());
+    QVERIFY(!w.B_Building);
+
+    // Listed again once it may be read: every file recorded, the reading complete.
+    w.Cmd_ListNew_Click();
+    QCOMPARE(fx.filesRows(), qint64(names.size()));
+    QVERIFY2(w.status().startsWith(QStringLiteral("Completata lettura Cartella")), qPrintable(w.status()));
 }
 
 void TestListNew::duplicates_data()

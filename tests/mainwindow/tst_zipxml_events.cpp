@@ -4,12 +4,13 @@
 #include "archive/M_Files.h"
 #include "archive/M_MDB.h"
 #include "foundation/F_Fold.h"
-#include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
 #include "foundation/Proc_Qor.h"
+#include "foundation/StartSettings.h"
 #include "mainwindow/F_ZipXML.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "support/PermissionsBind.h"
 #include "support/PlantedLink.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
@@ -379,7 +380,8 @@ void TestZipXMLEvents::secondExtractionReplacesFirst()
 }
 
 // What follows a good decode: the answer No, no program for the type, a program that
-// does not start, a file that cannot be written, an invoice gone since the list was made.
+// does not start, a file that cannot be written, an invoice gone since the list was made, one
+// out of reach since (its folder at r--: told, as an unreadable invoice is).
 void TestZipXMLEvents::extractionOutcomes_data()
 {
     QTest::addColumn<QString>("fault");
@@ -397,6 +399,8 @@ void TestZipXMLEvents::extractionOutcomes_data()
     QTest::newRow("program folder full: the earlier file stays")
         << "full" << false << 0 << "IMPOSSIBILE SCRIVERE IL FILE !!\r\n<out>\r\n( disco pieno )";
     QTest::newRow("invoice gone") << "gone" << false << 0 << "";
+    QTest::newRow("invoice's folder at r-- since the list")
+        << "unreachable" << false << 0 << "Impossibile leggere il file <invoice> (Permission denied)";
 }
 
 void TestZipXMLEvents::extractionOutcomes()
@@ -421,6 +425,25 @@ void TestZipXMLEvents::extractionOutcomes()
         QVERIFY(disk->fill(0));
     }
     if (fault == QLatin1String("gone")) QFile::remove(invoicePath);
+    std::optional<PermissionsBind> perms;
+    const QString folder = QFileInfo(invoicePath).path();
+    struct Reopen {
+        QString folder;
+        ~Reopen()
+        {
+            if (!folder.isEmpty())
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+        }
+    } reopen;
+    if (fault == QLatin1String("unreachable")) {
+        perms.emplace();
+        reopen.folder = folder;
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (!perms->active() || !PermissionsBind::reachRefused(invoicePath))
+            QSKIP("a folder's files cannot be put out of reach here");
+    }
     fx.env.dialogs().calls.clear();
     const int beeps = fx.env.dialogs().beeps;
 
@@ -434,7 +457,8 @@ void TestZipXMLEvents::extractionOutcomes()
     if (!message.isEmpty())
         want << QString(message)
                     .replace(QStringLiteral("<out>"), out)
-                    .replace(QStringLiteral("<viewer>"), fx.viewer);
+                    .replace(QStringLiteral("<viewer>"), fx.viewer)
+                    .replace(QStringLiteral("<invoice>"), invoicePath);
     QCOMPARE(fx.messages(), want);
     if (!message.isEmpty())
         QCOMPARE(fx.env.dialogs().calls.last().icon(),
