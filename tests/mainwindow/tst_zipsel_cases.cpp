@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -132,8 +133,10 @@ void TestZipSelCases::hostileNames()
     QCOMPARE(datSend(fx.cn, name).toDateTime(), QDateTime(fx.env.clock().now().date(), QTime(0, 0)));
     const auto runs = startsOf(fx, QStringLiteral("wait"));
     QCOMPARE(runs.size(), 1);
-    QCOMPARE(runs[0].args.mid(6),
-             (QStringList{QStringLiteral("--"), zip + QStringLiteral(".tmp.zip"), fx.folder + name}));
+    QCOMPARE(runs[0].args.size(), 8);
+    QCOMPARE(runs[0].args[5], QStringLiteral("--"));
+    QCOMPARE(QFileInfo(runs[0].args[6]).fileName(), QFileInfo(zip).fileName() + QStringLiteral(".tmp.zip"));
+    QCOMPARE(QFileInfo(runs[0].args[7]).fileName(), name);
     QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail NON Inviata."));
 }
 
@@ -492,9 +495,10 @@ void TestZipSelCases::sevenZipFailures_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::newRow("7z missing at load") << QStringLiteral("missing");
-    QTest::newRow("ZIP folder runs through a file (exit 2)") << QStringLiteral("through a file");
+    QTest::newRow("ZIP folder runs through a file") << QStringLiteral("through a file");
     QTest::newRow("ZIP folder full") << QStringLiteral("full");
-    QTest::newRow("ZIP folder full after the first file") << QStringLiteral("full after one");
+    QTest::newRow("temporary folder full") << QStringLiteral("temp full");
+    QTest::newRow("temporary folder full after the first copy") << QStringLiteral("temp full after one");
 }
 
 void TestZipSelCases::sevenZipFailures()
@@ -510,16 +514,32 @@ void TestZipSelCases::sevenZipFailures()
         fx.env.writeFile(fx.env.work() + QStringLiteral("plain.txt"), "x");
         zipDir = fx.env.work() + QStringLiteral("plain.txt/sub/");
     }
-    // A full ZIP folder that holds the ZIP of the same name from an earlier run.
-    const bool full = failure.startsWith(QStringLiteral("full"));
+    // A full ZIP folder that holds the ZIP of the same name from an earlier run, or a full
+    // temporary folder, where the archive is built and the files copied for it.
+    const bool full = failure == QStringLiteral("full");
+    const bool tempFull = failure.startsWith(QStringLiteral("temp full"));
     std::unique_ptr<SmallDisk> disk;
     const QString zipPath = zipDir + QStringLiteral("20240112_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
     const QByteArray earlier = "PK an earlier archive";
+    const QString temp = fx.env.work() + QStringLiteral("tmp");
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const auto restoreTemp = qScopeGuard([&] {
+        if (oldTemp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTemp);
+    });
     if (full) {
         disk = std::make_unique<SmallDisk>(zipDir);
         if (!disk->mounted()) QSKIP("no file system can be mounted here");
         fx.env.writeFile(zipPath, earlier);
-        QVERIFY(disk->fill(failure == QStringLiteral("full") ? 0 : 1));
+        QVERIFY(disk->fill(0));
+    } else if (tempFull) {
+        QDir().mkpath(temp);
+        disk = std::make_unique<SmallDisk>(temp);
+        if (!disk->mounted()) QSKIP("no file system can be mounted here");
+        QVERIFY(disk->fill(failure == QStringLiteral("temp full") ? 0 : 1));
+        qputenv("TMPDIR", QFile::encodeName(temp));
     }
     const QByteArray oldPath = qgetenv("PATH");
     QTemporaryDir empty;
@@ -541,25 +561,33 @@ void TestZipSelCases::sevenZipFailures()
     } else {
         QCOMPARE(messages.size(), 3);
         if (full) {
-            // The file named is the one 7z was packing; the cause is the ZIP folder's.
-            const int runs = failure == QStringLiteral("full") ? 1 : 2;
-            QCOMPARE(messages[1],
-                     QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
-                         fx.folder + files.names[runs == 1 ? 0 : 2] +
-                         QStringLiteral("\r\n( 7z : codice 2 )\r\nerrno=28 : No space left on "
-                                        "device\r\nDisco pieno nella cartella dello ZIP : ") +
-                         zipDir);
-            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), runs);
+            // Both files to send are packed; the archive then finds no room under its name.
+            QCOMPARE(messages[1], QStringLiteral("ERRORE nella creazione del File ZIP !!\r\n") + zipPath +
+                                      QStringLiteral("\r\n( disco pieno )\r\nDisco pieno nella cartella dello ZIP : ") +
+                                      zipDir);
+            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), 2);
             QCOMPARE(TestEnv::readFile(zipPath), earlier);
             QCOMPARE(QDir(zipDir).entryList(QDir::Files | QDir::Hidden),
                      (QStringList{QStringLiteral(".filler"), QFileInfo(zipPath).fileName()}));
-        } else {
+        } else if (tempFull) {
+            // The file named is the one being copied or packed; the cause is the temporary
+            // folder's, which is left as it was.
+            const bool copy = failure == QStringLiteral("temp full");
             QCOMPARE(messages[1],
                      QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
-                         fx.folder + files.names[0] + QStringLiteral("\r\n( 7z : codice 2 )\r\n") + zipDir +
-                         QStringLiteral("20240112_RIF_") + fx.key() +
-                         QStringLiteral("_XML.ZIP.tmp.zip\r\nerrno=20 : Not a directory"));
-            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), 1);
+                         fx.folder + files.names[0] +
+                         (copy ? QStringLiteral("\r\n( disco pieno )")
+                               : QStringLiteral("\r\n( 7z : codice 2 )\r\nerrno=28 : No space left on device")) +
+                         QStringLiteral("\r\nDisco pieno nella cartella temporanea : ") + temp);
+            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), copy ? 0 : 1);
+            QVERIFY(!QFileInfo::exists(zipPath));
+            QCOMPARE(QDir(temp).entryList({QStringLiteral("Plicora-*")}, QDir::AllEntries | QDir::Hidden),
+                     QStringList());
+        } else {
+            // Told before anything is packed.
+            QCOMPARE(messages[1], QStringLiteral("ERRORE nella creazione del File ZIP !!\r\n") + zipPath +
+                                      QStringLiteral("\r\n( cartella non scrivibile )"));
+            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), 0);
         }
         QCOMPARE(messages[2], QStringLiteral("Mail NON Inviata !!"));
         QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail NON Inviata."));
