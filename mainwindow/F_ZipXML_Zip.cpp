@@ -408,6 +408,34 @@ QString ZipXML_ChangedSinceListed(const QString& listedRow, int layout, const QS
     return changedSince(listedRow, layout, path, path, QFileInfo(path).isSymLink(), length, unreadable);
 }
 
+QString ZipXML_ReadListed(const QString& listedRow, int layout, const QString& path, qint64 length,
+                          QByteArray* bytes, bool* unreadable)
+{
+    Held held;
+    QString why = holdListed(path, held, unreadable);
+    if (why.isEmpty()) why = changedSince(listedRow, layout, path, path, held.link, length, unreadable);
+    if (!why.isEmpty()) return why;
+    QByteArray all(qsizetype(held.st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < all.size()) {
+        const ssize_t n = ::pread(held.fd, all.data() + got, size_t(all.size() - got), off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *unreadable = true;
+            return QStringLiteral("Errore leggendo il file %1 (%2)").arg(path, qt_error_string(errno));
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    all.truncate(got);
+    // The check read the name while it led to the file held, unchanged (a file moved away
+    // and back has a new change time): the bytes read are those of the file checked.
+    why = stillHeld(path, held);
+    if (!why.isEmpty()) return why;
+    *bytes = std::move(all);
+    return {};
+}
+
 Launcher::Result F_ZipXML::ShellAndWait(const QString& program, const QStringList& args, int, const QString&)
 {
     if (program.isEmpty()) return Launcher::Result{};

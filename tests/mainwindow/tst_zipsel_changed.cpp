@@ -149,6 +149,16 @@ QString privateZip(Fixture& fx, const QByteArray& secret)
     return r.started && r.exitCode == 0 ? zip : QString();
 }
 
+// An invoice of that number with a text attachment.
+QByteArray withText(const QString& number, const QByteArray& text)
+{
+    Doc d{number};
+    d.attach = QStringLiteral("nota.txt");
+    QByteArray xml = invoiceXml(d);
+    xml.replace("</NomeAttachment>", "</NomeAttachment><Attachment>" + text.toBase64() + "</Attachment>");
+    return xml;
+}
+
 const QByteArray kSecret = "IBAN IT60X0542811101000000123456 password=segreta";
 
 } // namespace
@@ -173,6 +183,7 @@ class TestZipSelChanged : public QObject
     void zipChangedBeforeMail();
     void attachmentOfTheListedFile_data();
     void attachmentOfTheListedFile();
+    void attachmentNeverOfAnother();
     void listFileIsAPipe();
 };
 
@@ -774,13 +785,6 @@ void TestZipSelChanged::attachmentOfTheListedFile()
     Fixture fx;
     fx.archive(true);
     const QString name = QStringLiteral("IT01234567890_00001.xml");
-    const auto withText = [](const QString& number, const QByteArray& text) {
-        Doc d{number};
-        d.attach = QStringLiteral("nota.txt");
-        QByteArray xml = invoiceXml(d);
-        xml.replace("</NomeAttachment>", "</NomeAttachment><Attachment>" + text.toBase64() + "</Attachment>");
-        return xml;
-    };
     const QString path = fx.env.writeFile(fx.folder + name, withText(QStringLiteral("1"), "PRIMA NOTA 1"));
     Fixture::setModified(path, day(2024, 1, 10));
     if (sent) fx.record(path, QVariant(QDateTime(QDate(2024, 1, 31), QTime(0, 0))));
@@ -824,6 +828,62 @@ void TestZipSelChanged::attachmentOfTheListedFile()
     else
         QVERIFY2(messages.contains(QStringLiteral("Il file ") + path + kChanged),
                  qPrintable(messages.join(u'|')));
+}
+
+// A listed invoice with a text attachment whose name is swapped, as fast as the system
+// allows, between itself and another invoice of the same length and time with another
+// attachment, while the attachment is asked for over and over: it is the listed invoice's
+// own or none (told as changed), never the other's.
+void TestZipSelChanged::attachmentNeverOfAnother()
+{
+    Fixture fx;
+    fx.archive(true);
+    const QString name = QStringLiteral("IT01234567890_00001.xml");
+    const QString path = fx.env.writeFile(fx.folder + name, withText(QStringLiteral("1"), "PRIMA NOTA 1"));
+    Fixture::setModified(path, day(2024, 1, 10));
+    const QString mine = fx.env.work() + QStringLiteral("mia.xml");
+    const QString other = fx.env.writeFile(fx.env.work() + QStringLiteral("altra.xml"),
+                                           withText(QStringLiteral("2"), "ALTRA NOTA 2"));
+    Fixture::setModified(other, day(2024, 1, 10));
+    QCOMPARE(QFileInfo(other).size(), QFileInfo(path).size());
+    QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(mine).constData()) == 0);
+    F_ZipXML& w = fx.open();
+    w.Cmd_ListNew_Click();
+    QCOMPARE(w.Lst_XMLRows->ListCount(), 1);
+    ScriptedDialogs& d = fx.env.dialogs();
+    d.acceptOkBoxes = true;
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const QByteArray to = QFile::encodeName(path);
+        const QByteArray a = QFile::encodeName(mine), b = QFile::encodeName(other);
+        const QByteArray tmp = QFile::encodeName(fx.folder + QStringLiteral(".swap"));
+        while (!stop) {
+            for (const QByteArray& from : {b, a}) {
+                if (::link(from.constData(), tmp.constData()) == 0) ::rename(tmp.constData(), to.constData());
+            }
+        }
+    });
+    const QString out = G_DirApp + QStringLiteral("_ALLEGATO.TXT");
+    int own = 0;
+    QStringList foreign;
+    for (int i = 0; i < 2000 && foreign.isEmpty(); ++i) {
+        QFile::remove(out);
+        w.Lst_XMLRows->setListIndex(0);
+        d.answer(vb::Yes);
+        w.Lst_XML_DblClick();
+        if (!QFileInfo::exists(out)) continue;
+        const QByteArray shown = TestEnv::readFile(out);
+        if (shown == "PRIMA NOTA 1")
+            ++own;
+        else
+            foreign << QString::fromLatin1(shown);
+    }
+    stop = true;
+    swapper.join();
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(u'|')));
+    QVERIFY(d.allAnswered());
+    qInfo("the listed attachment shown %d times of 2000", own);
 }
 
 // The list file of the ZIP's name (from an earlier run of the day) replaced by a named pipe:
