@@ -101,6 +101,7 @@ class TestZipSelCases : public QObject
     void listFileRefused();
     void sevenZipFailures_data();
     void sevenZipFailures();
+    void zipFolderOnAnotherDisk();
     void mailedToSmtpServer();
 };
 
@@ -598,6 +599,38 @@ void TestZipSelCases::sevenZipFailures()
     QVERIFY(!datSend(fx.cn, files.names[0]).isValid());
     QVERIFY(w.Cmd_ZipSel->isEnabled());
     QVERIFY(w.Cmb_FoldXML->isEnabled());
+}
+
+// A ZIP folder on another disk than the temporary folder, a symbolic link at the ZIP's name
+// to a file outside: the archive built in the temporary folder is copied beside its name and
+// takes it, the link goes and the file outside is left as it was, and the archive is mailed.
+void TestZipSelCases::zipFolderOnAnotherDisk()
+{
+    Fixture fx;
+    fx.archive(true);
+    ThreeFiles files(fx);
+    IniFile::write(kIni, kMail, QStringLiteral("Mode"), QStringLiteral("MAPI"));
+    IniFile::write(kIni, kMail, QStringLiteral("Indir"), QStringLiteral("studio@x.it"));
+    fx.env.launcher().onRun = &sevenZipForReal;
+    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
+    QDir().mkpath(zipDir);
+    SmallDisk disk(zipDir, 1024);
+    if (!disk.mounted()) QSKIP("no file system can be mounted here");
+    const QString zip = zipDir + QStringLiteral("20240112_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
+    const QString outside = fx.env.writeFile(fx.env.work() + QStringLiteral("avvio.sh"), "#!/bin/sh\necho ciao\n");
+    QVERIFY(QFile::link(outside, zip));
+    F_ZipXML& w = listedAndSelected(fx, zipDir, true);
+    fx.env.dialogs().answer(vb::Yes).answer(vb::Yes);
+    w.Cmd_ZipSel_Click();
+
+    QVERIFY(fx.env.dialogs().allAnswered());
+    QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail Inviata."));
+    QCOMPARE(TestEnv::readFile(outside), QByteArray("#!/bin/sh\necho ciao\n"));
+    QVERIFY(!QFileInfo(zip).isSymLink());
+    QCOMPARE(extracted(zip, fx.env.work() + QStringLiteral("out")), files.only(QStringLiteral("AC")));
+    QCOMPARE(startsOf(fx, QStringLiteral("wait"), QStringLiteral("xdg-email")).size(), 1);
+    QCOMPARE(QDir(zipDir).entryList({QStringLiteral("*.tmp.zip")}, QDir::AllEntries | QDir::Hidden), QStringList());
+    QVERIFY(datSend(fx.cn, files.names[0]).isValid());
 }
 
 // A definitive run mailed straight to an SMTP server: the attachment is the archive.
