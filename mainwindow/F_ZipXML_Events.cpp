@@ -196,8 +196,8 @@ void F_ZipXML::Lst_XML_DblClick()
     // The attachment is taken from the very bytes that were checked.
     bool unreadable = false;
     QByteArray whole;
-    const QString why = ZipXML_ReadListed(Lst_XMLRows->List(index), layout, path, Lst_XMLRows->FileLength(index),
-                                          &whole, &unreadable);
+    const QString why = ZipXML_ReadListed(Lst_XMLRows->List(index), layout, path,
+                                          Lst_XMLRows->FileLength(index), &whole, &unreadable);
     if (!why.isEmpty()) {
         Qor().WriteLog(QStringLiteral("---ALLEGATO FILE CAMBIATO : ") + path + QStringLiteral(" : ") + why, 0,
                        Pth_DebugLog, true);

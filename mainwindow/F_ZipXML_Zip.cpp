@@ -4,10 +4,10 @@
 #include "archive/M_Files.h"
 #include "archive/M_MDB.h"
 #include "archive/M_XML.h"
-#include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
 #include "foundation/Proc_Qor.h"
 #include "foundation/Proc_Qor_Files.h"
+#include "foundation/StartSettings.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileWrite.h"
@@ -192,7 +192,8 @@ QByteArray digestOf(int fd, bool* ok)
 struct Held {
     int fd = -1;
     bool link = false; // a symbolic link, as listed, to the file held
-    struct stat st {}; // at the open
+    struct stat st {
+    }; // at the open
     Held() = default;
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
@@ -211,7 +212,8 @@ QString holdListed(const QString& path, Held& h, bool* unreadable)
     *unreadable = false;
     const QByteArray name = QFile::encodeName(path);
     struct stat lst;
-    if (path.contains(QChar(0)) || ::lstat(name.constData(), &lst) != 0) return QStringLiteral("non è più un file");
+    if (path.contains(QChar(0)) || ::lstat(name.constData(), &lst) != 0)
+        return QStringLiteral("non è più un file");
     h.link = S_ISLNK(lst.st_mode);
     const int follow = h.link ? 0 : O_NOFOLLOW;
     // Without O_NONBLOCK the open of a named pipe would wait for a writer.
@@ -223,7 +225,8 @@ QString holdListed(const QString& path, Held& h, bool* unreadable)
         if (code == ENOENT || code == ELOOP || code == ENOTDIR || code == ENXIO)
             return QStringLiteral("non è più un file");
         struct stat st;
-        if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return QStringLiteral("non è più un file");
+        if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return QStringLiteral("non è più un file");
         *unreadable = true;
         return QStringLiteral("Impossibile leggere il file %1 (%2)").arg(path, qt_error_string(code));
     }
@@ -237,7 +240,8 @@ QString holdListed(const QString& path, Held& h, bool* unreadable)
 QString stillHeld(const QString& path, const Held& h)
 {
     struct stat now;
-    if (::fstat(h.fd, &now) != 0 || !sameFile(now, h.st)) return QStringLiteral("cambiato durante la lettura");
+    if (::fstat(h.fd, &now) != 0 || !sameFile(now, h.st))
+        return QStringLiteral("cambiato durante la lettura");
     const QByteArray name = QFile::encodeName(path);
     struct stat lst, st;
     if (::lstat(name.constData(), &lst) != 0 || bool(S_ISLNK(lst.st_mode)) != h.link ||
@@ -250,7 +254,8 @@ QString stillHeld(const QString& path, const Held& h)
 // through one open. The mail carries it only when both are still so.
 struct ZipMade {
     bool ok = false;
-    struct stat st {};
+    struct stat st {
+    };
     QByteArray digest;
 };
 
@@ -278,8 +283,8 @@ void tellZipNotWritten(const QString& zipPath, const QString& zipFolder, int cod
 {
     const FileWrite::Outcome fault = FileWrite::folderFault(zipFolder, code);
     logLine(QStringLiteral("---XML-ZIP ERRORE : ") + zipPath + QStringLiteral(" : ") + qt_error_string(code));
-    MsgBox(QStringLiteral("ERRORE nella creazione del File ZIP !!") + kCrLf + zipPath + kCrLf + QStringLiteral("( ") +
-               fault.why() + QStringLiteral(" )") +
+    MsgBox(QStringLiteral("ERRORE nella creazione del File ZIP !!") + kCrLf + zipPath + kCrLf +
+               QStringLiteral("( ") + fault.why() + QStringLiteral(" )") +
                (fault.fault == FileWrite::Fault::DiskFull
                     ? kCrLf + QStringLiteral("Disco pieno nella cartella dello ZIP : ") + zipFolder
                     : QString()),
@@ -292,7 +297,8 @@ void tellZipNotWritten(const QString& zipPath, const QString& zipFolder, int cod
 // way a link, a pipe or an earlier archive under the name is replaced, never written
 // through. The digest is of the bytes that take the name; not ok (and the clerk told) when
 // they could not.
-ZipMade installZip(const QString& tmpZip, const QString& zipPath, const QString& zipFolder, const QString& title)
+ZipMade installZip(const QString& tmpZip, const QString& zipPath, const QString& zipFolder,
+                   const QString& title)
 {
     ZipMade made;
     const QByteArray from = QFile::encodeName(tmpZip);
@@ -383,8 +389,8 @@ QString withoutSendDate(const QString& row, int layout, qsizetype builtSize)
 // listed file, else why not, for the debug log; a read error in its own words.
 // The bytes are read at readPath, which is path itself or a copy of it made through one
 // open (link tells whether path was a link then).
-static QString changedSince(const QString& listedRow, int layout, const QString& readPath, const QString& path,
-                            bool link, qint64 length, bool* unreadable)
+static QString changedSince(const QString& listedRow, int layout, const QString& readPath,
+                            const QString& path, bool link, qint64 length, bool* unreadable)
 {
     *unreadable = false;
     XML_Stru rec;
@@ -654,8 +660,12 @@ void F_ZipXML::Cmd_ZipSel_Click()
         }
     }
     const QString program = SevenZip_Path();
-    const QStringList prefix{QStringLiteral("a"),   QStringLiteral("-tzip"), QStringLiteral("-y"),
-                             QStringLiteral("-bd"), QStringLiteral("-spd"),  QStringLiteral("--"),
+    const QStringList prefix{QStringLiteral("a"),
+                             QStringLiteral("-tzip"),
+                             QStringLiteral("-y"),
+                             QStringLiteral("-bd"),
+                             QStringLiteral("-spd"),
+                             QStringLiteral("--"),
                              tmpZip};
     // A run stopped by the check above starts no 7z, and its log says none.
     if (packed) logLine(QStringLiteral("XML-ZIP Shell-00 : ") + commandText(program, prefix));
@@ -696,7 +706,8 @@ void F_ZipXML::Cmd_ZipSel_Click()
             } else {
                 why = stillHeld(c.path, held);
             }
-            if (why.isEmpty()) why = changedSince(c.row, layout, copy, c.path, held.link, c.length, &unreadable);
+            if (why.isEmpty())
+                why = changedSince(c.row, layout, copy, c.path, held.link, c.length, &unreadable);
         }
         if (!why.isEmpty()) {
             packed = false;

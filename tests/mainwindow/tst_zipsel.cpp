@@ -142,10 +142,13 @@ void TestZipSel::definitiveRun()
         QCOMPARE(args.size(), 8);
         // The archive is built, and each file packed from its own copy, in the run's folder
         // of its own under the temporary folder, under the file's name.
-        QCOMPARE(QFileInfo(args.value(6)).fileName(), QFileInfo(zipPath).fileName() + QStringLiteral(".tmp.zip"));
-        QVERIFY2(args.value(6).startsWith(QDir::tempPath() + QStringLiteral("/Plicora-ZIP-")), qPrintable(args[6]));
+        QCOMPARE(QFileInfo(args.value(6)).fileName(),
+                 QFileInfo(zipPath).fileName() + QStringLiteral(".tmp.zip"));
+        QVERIFY2(args.value(6).startsWith(QDir::tempPath() + QStringLiteral("/Plicora-ZIP-")),
+                 qPrintable(args[6]));
         QCOMPARE(QFileInfo(args.value(7)).fileName(), listOrder[i]);
-        QCOMPARE(QFileInfo(args.value(7)).absolutePath(), QFileInfo(args.value(6)).absolutePath() + QStringLiteral("/f"));
+        QCOMPARE(QFileInfo(args.value(7)).absolutePath(),
+                 QFileInfo(args.value(6)).absolutePath() + QStringLiteral("/f"));
     }
 
     if (packs) {

@@ -563,9 +563,10 @@ void TestZipSelCases::sevenZipFailures()
         QCOMPARE(messages.size(), 3);
         if (full) {
             // Both files to send are packed; the archive then finds no room under its name.
-            QCOMPARE(messages[1], QStringLiteral("ERRORE nella creazione del File ZIP !!\r\n") + zipPath +
-                                      QStringLiteral("\r\n( disco pieno )\r\nDisco pieno nella cartella dello ZIP : ") +
-                                      zipDir);
+            QCOMPARE(messages[1],
+                     QStringLiteral("ERRORE nella creazione del File ZIP !!\r\n") + zipPath +
+                         QStringLiteral("\r\n( disco pieno )\r\nDisco pieno nella cartella dello ZIP : ") +
+                         zipDir);
             QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), 2);
             QCOMPARE(TestEnv::readFile(zipPath), earlier);
             QCOMPARE(QDir(zipDir).entryList(QDir::Files | QDir::Hidden),
@@ -574,12 +575,13 @@ void TestZipSelCases::sevenZipFailures()
             // The file named is the one being copied or packed; the cause is the temporary
             // folder's, which is left as it was.
             const bool copy = failure == QStringLiteral("temp full");
-            QCOMPARE(messages[1],
-                     QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
-                         fx.folder + files.names[0] +
-                         (copy ? QStringLiteral("\r\n( disco pieno )")
-                               : QStringLiteral("\r\n( 7z : codice 2 )\r\nerrno=28 : No space left on device")) +
-                         QStringLiteral("\r\nDisco pieno nella cartella temporanea : ") + temp);
+            QCOMPARE(
+                messages[1],
+                QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
+                    fx.folder + files.names[0] +
+                    (copy ? QStringLiteral("\r\n( disco pieno )")
+                          : QStringLiteral("\r\n( 7z : codice 2 )\r\nerrno=28 : No space left on device")) +
+                    QStringLiteral("\r\nDisco pieno nella cartella temporanea : ") + temp);
             QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), copy ? 0 : 1);
             QVERIFY(!QFileInfo::exists(zipPath));
             QCOMPARE(QDir(temp).entryList({QStringLiteral("Plicora-*")}, QDir::AllEntries | QDir::Hidden),
@@ -617,7 +619,8 @@ void TestZipSelCases::zipFolderOnAnotherDisk()
     SmallDisk disk(zipDir, 1024);
     if (!disk.mounted()) QSKIP("no file system can be mounted here");
     const QString zip = zipDir + QStringLiteral("20240112_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
-    const QString outside = fx.env.writeFile(fx.env.work() + QStringLiteral("avvio.sh"), "#!/bin/sh\necho ciao\n");
+    const QString outside =
+        fx.env.writeFile(fx.env.work() + QStringLiteral("avvio.sh"), "#!/bin/sh\necho ciao\n");
     QVERIFY(QFile::link(outside, zip));
     F_ZipXML& w = listedAndSelected(fx, zipDir, true);
     fx.env.dialogs().answer(vb::Yes).answer(vb::Yes);
@@ -629,7 +632,8 @@ void TestZipSelCases::zipFolderOnAnotherDisk()
     QVERIFY(!QFileInfo(zip).isSymLink());
     QCOMPARE(extracted(zip, fx.env.work() + QStringLiteral("out")), files.only(QStringLiteral("AC")));
     QCOMPARE(startsOf(fx, QStringLiteral("wait"), QStringLiteral("xdg-email")).size(), 1);
-    QCOMPARE(QDir(zipDir).entryList({QStringLiteral("*.tmp.zip")}, QDir::AllEntries | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(zipDir).entryList({QStringLiteral("*.tmp.zip")}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
     QVERIFY(datSend(fx.cn, files.names[0]).isValid());
 }
 

@@ -9,8 +9,8 @@
 
 #include <QDirIterator>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <chrono>
@@ -567,7 +567,8 @@ void TestZipSelChanged::packsWhatWasChecked()
     QCOMPARE(QDir(zipDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     // The private copies made for 7z are gone with the run.
     QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-    QVERIFY2(holding(fx.env.work() + QStringLiteral("zip"), kSecret.left(20)).isEmpty(), "foreign bytes packed");
+    QVERIFY2(holding(fx.env.work() + QStringLiteral("zip"), kSecret.left(20)).isEmpty(),
+             "foreign bytes packed");
     QCOMPARE(IniFile::readSection(kIni, kSec), iniBefore);
     for (const QString& n : names)
         QVERIFY(!datSend(fx.cn, n).isValid());
@@ -602,8 +603,8 @@ void TestZipSelChanged::zipNamesTakenByLinks()
                             QStringLiteral("IT01234567890_00002.xml")};
     QMap<QString, QByteArray> bytes;
     for (int i = 0; i < 2; ++i)
-        bytes.insert(names[i],
-                     TestEnv::readFile(fx.write(names[i], Doc{QString::number(i + 1)}, day(2024, 1, 10 + i))));
+        bytes.insert(names[i], TestEnv::readFile(
+                                   fx.write(names[i], Doc{QString::number(i + 1)}, day(2024, 1, 10 + i))));
     const QString zipDir = fx.env.work() + QStringLiteral("zip/");
     QDir().mkpath(zipDir);
     const QString zip = zipDir + QStringLiteral("20240111_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
