@@ -6,7 +6,10 @@
 //       (packing, list file, send dates, list rebuild),
 // and prints the time per file of both and their ratio: the run's cost over its 7z children.
 //
-//   bench_zip [--files N] [--dir FOLDER]
+//   bench_zip [--files N] [--mb M] [--dir FOLDER]
+//
+// With --mb each invoice carries M MB more, base64 text after its header as an attachment
+// would, so the run's reading and copying of large files shows.
 
 #include "archive/M_Files.h"
 #include "archive/M_MDB.h"
@@ -34,6 +37,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -52,9 +56,12 @@ int main(int argc, char** argv)
     const QCommandLineOption dirOpt(QStringLiteral("dir"),
                                     QStringLiteral("Cartella in cui lavorare (temporanea)."),
                                     QStringLiteral("FOLDER"));
-    cli.addOptions({filesOpt, dirOpt});
+    const QCommandLineOption mbOpt(QStringLiteral("mb"), QStringLiteral("MB aggiunti a ogni file (0)."),
+                                   QStringLiteral("M"), QStringLiteral("0"));
+    cli.addOptions({filesOpt, mbOpt, dirOpt});
     cli.process(app);
     const int count = qMax(1, cli.value(filesOpt).toInt());
+    const qint64 padBytes = qMax(0, cli.value(mbOpt).toInt()) * qint64(1048576);
 
     QTemporaryDir temp(cli.isSet(dirOpt) ? cli.value(dirOpt) + QStringLiteral("/bench-XXXXXX") : QString());
     if (!temp.isValid()) {
@@ -84,6 +91,25 @@ int main(int argc, char** argv)
     qint64 total = 0;
     const QStringList paths = benchinv::writeInvoices(folder, count, 5, &total);
     if (paths.isEmpty()) return 1;
+    if (padBytes > 0) {
+        // Random base64 in a comment at the end: past the head the scanner reads, and about
+        // as compressible as an attached PDF.
+        QRandomGenerator rng(20240111);
+        QByteArray raw(padBytes / 4 * 3, Qt::Uninitialized);
+        for (qsizetype i = 0; i + 4 <= raw.size(); i += 4) {
+            const quint32 v = rng.generate();
+            std::memcpy(raw.data() + i, &v, 4);
+        }
+        const QByteArray pad = "\n<!-- " + raw.toBase64() + " -->\n";
+        for (const QString& path : paths) {
+            QFile f(path);
+            if (!f.open(QIODevice::Append) || f.write(pad) != pad.size()) {
+                std::fprintf(stderr, "Impossibile scrivere %s\n", qPrintable(path));
+                return 1;
+            }
+            total += pad.size();
+        }
+    }
     // Recorded beforehand, never sent: the list build pauses on each file it adds.
     benchinv::recordedArchive(Pth_DirTmpMDB, {folder}, paths);
     std::printf("%d file in %s, %.1f MB\n", count, qPrintable(folder), total / 1048576.0);

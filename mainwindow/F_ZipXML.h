@@ -15,6 +15,12 @@
 QString ZipXML_ChangedSinceListed(const QString& listedRow, int layout, const QString& path, qint64 length,
                                   bool* unreadable);
 
+// The same check, and then the whole file it checked, read through one open that does not
+// follow a link put under the name since; the bytes are given only when "" comes back. A
+// file that changed or was replaced while it was checked and read is told as changed.
+QString ZipXML_ReadListed(const QString& listedRow, int layout, const QString& path, qint64 length,
+                          QByteArray* bytes, bool* unreadable);
+
 class QAction;
 class QComboBox;
 class QFrame;

@@ -198,9 +198,11 @@ void F_ZipXML::Lst_XML_DblClick()
         Beep();
         return;
     }
+    // The attachment is taken from the very bytes that were checked.
     bool unreadable = false;
-    const QString why = ZipXML_ChangedSinceListed(Lst_XMLRows->List(index), layout, path,
-                                                  Lst_XMLRows->FileLength(index), &unreadable);
+    QByteArray whole;
+    const QString why = ZipXML_ReadListed(Lst_XMLRows->List(index), layout, path,
+                                          Lst_XMLRows->FileLength(index), &whole, &unreadable);
     if (!why.isEmpty()) {
         Qor().WriteLog(QStringLiteral("---ALLEGATO FILE CAMBIATO : ") + path + QStringLiteral(" : ") + why, 0,
                        Pth_DebugLog, true);
@@ -211,14 +213,7 @@ void F_ZipXML::Lst_XML_DblClick()
         Beep();
         return;
     }
-    // A pipe or a folder under the invoice's name is refused, never waited on.
-    QFile in;
-    if (!XML_OpenRegular(path, in)) {
-        Beep();
-        return;
-    }
-    const std::optional<QByteArray> text = attachmentText(in.readAll());
-    in.close();
+    const std::optional<QByteArray> text = attachmentText(whole);
     const QByteArray bytes = text ? Base64Dec(QString::fromLatin1(*text)) : QByteArray();
     if (bytes.isEmpty()) {
         // Nothing usable to show: the earlier file of that type stays as it was.

@@ -4,25 +4,32 @@
 #include "archive/M_Files.h"
 #include "archive/M_MDB.h"
 #include "archive/M_XML.h"
-#include "foundation/StartSettings.h"
 #include "foundation/M_MV.h"
 #include "foundation/Proc_Qor.h"
 #include "foundation/Proc_Qor_Files.h"
+#include "foundation/StartSettings.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWrite.h"
 #include "qor/Cl_QOR.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
-#include <filesystem>
+#include <optional>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -96,40 +103,260 @@ QString errorLine(const QByteArray& output)
     return lines.isEmpty() ? QString() : lines.last().trimmed();
 }
 
-bool isZipFile(const QString& path)
+// What lies under the ZIP's name may be replaced by the new archive: nothing, an earlier
+// archive, or a symbolic link (the link goes, whatever it points at is left as it is). A
+// named pipe, a folder or any other file is not the clerk's archive and is never touched.
+bool mayTakeZipName(const QString& path)
 {
+    struct stat st;
+    // Nothing there, or a folder on the way that is none: what the archive's own write
+    // meets is told then.
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return true;
+    if (S_ISLNK(st.st_mode)) return true;
     // A named pipe under the name would keep a plain open waiting for a writer.
     QFile f;
     if (!XML_OpenRegular(path, f)) return false;
     return f.read(2) == "PK";
 }
 
-// The file a path names now: device, inode, length and time of last modification, after links.
-struct FileStamp {
-    bool ok = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtime{};
-    bool operator==(const FileStamp& o) const
+// Two looks at one file found it unchanged. The change time is set by every write and by
+// setting the modification time, and cannot be set back.
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool writeAll(int fd, const char* p, qint64 left)
+{
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Copies what the descriptor holds from its start; readErr or writeErr tells which side
+// failed.
+bool copyBytes(int from, int to, int* readErr, int* writeErr)
+{
+    *readErr = *writeErr = 0;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, buffer.data(), size_t(buffer.size()), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *readErr = errno;
+            return false;
+        }
+        if (n == 0) return true;
+        if (!writeAll(to, buffer.constData(), n)) {
+            *writeErr = errno;
+            return false;
+        }
+        at += n;
+    }
+}
+
+// A digest of the file's bytes. BLAKE2b: as sound as SHA-256 and, in Qt's own code, about
+// five times as fast, which shows on an archive of some hundred megabytes.
+QByteArray digestOf(int fd, bool* ok)
+{
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    off_t at = 0;
+    *ok = true;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer.data(), size_t(buffer.size()), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *ok = false;
+            return {};
+        }
+        if (n == 0) return hash.result();
+        hash.addData(QByteArrayView(buffer.constData(), n));
+        at += n;
+    }
+}
+
+// A listed file held open while it is packed: what was checked, copied and packed are the
+// bytes of this one open, whatever the name comes to hold meanwhile.
+struct Held {
+    int fd = -1;
+    bool link = false; // a symbolic link, as listed, to the file held
+    struct stat st {
+    }; // at the open
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held()
     {
-        return ok && o.ok && dev == o.dev && ino == o.ino && size == o.size &&
-               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+        if (fd >= 0) ::close(fd);
     }
 };
 
-FileStamp fileStamp(const QString& path)
+// Opens the listed file once. A regular file is opened without following a link, so a link
+// put under its name since the check is refused; a link (the check accepts one to an
+// invoice) is followed, and what it reaches is checked as read. "" when held, else why not;
+// unreadable: a file that is there and cannot be read, the cause in its own words.
+QString holdListed(const QString& path, Held& h, bool* unreadable)
 {
-    FileStamp s;
+    *unreadable = false;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat lst;
+    if (path.contains(QChar(0)) || ::lstat(name.constData(), &lst) != 0)
+        return QStringLiteral("non è più un file");
+    h.link = S_ISLNK(lst.st_mode);
+    const int follow = h.link ? 0 : O_NOFOLLOW;
+    // Without O_NONBLOCK the open of a named pipe would wait for a writer.
+    h.fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | follow);
+    if (h.fd < 0 && (errno == EWOULDBLOCK || errno == EAGAIN))
+        h.fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | follow); // waits out a lease
+    if (h.fd < 0) {
+        const int code = errno;
+        if (code == ENOENT || code == ELOOP || code == ENOTDIR || code == ENXIO)
+            return QStringLiteral("non è più un file");
+        struct stat st;
+        if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return QStringLiteral("non è più un file");
+        *unreadable = true;
+        return QStringLiteral("Impossibile leggere il file %1 (%2)").arg(path, qt_error_string(code));
+    }
+    if (::fstat(h.fd, &h.st) != 0 || !S_ISREG(h.st.st_mode)) return QStringLiteral("non è più un file");
+    const int flags = ::fcntl(h.fd, F_GETFL);
+    if (flags != -1) ::fcntl(h.fd, F_SETFL, flags & ~O_NONBLOCK);
+    return {};
+}
+
+// The held file is still the one under its name, unchanged since it was opened.
+QString stillHeld(const QString& path, const Held& h)
+{
+    struct stat now;
+    if (::fstat(h.fd, &now) != 0 || !sameFile(now, h.st))
+        return QStringLiteral("cambiato durante la lettura");
+    const QByteArray name = QFile::encodeName(path);
+    struct stat lst, st;
+    if (::lstat(name.constData(), &lst) != 0 || bool(S_ISLNK(lst.st_mode)) != h.link ||
+        ::stat(name.constData(), &st) != 0 || st.st_dev != h.st.st_dev || st.st_ino != h.st.st_ino)
+        return QStringLiteral("sostituito durante la lettura");
+    return {};
+}
+
+// The archive as it was made: the file under its name and a digest of its bytes, taken
+// through one open. The mail carries it only when both are still so.
+struct ZipMade {
+    bool ok = false;
     struct stat st {
     };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
-    s.ok = true;
-    s.dev = st.st_dev;
-    s.ino = st.st_ino;
-    s.size = st.st_size;
-    s.mtime = st.st_mtim;
-    return s;
+    QByteArray digest;
+};
+
+enum class ZipNow { Same, Changed, Missing };
+
+ZipNow zipNow(const QString& path, const ZipMade& made)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat lst;
+    if (::lstat(name.constData(), &lst) != 0) return errno == ENOENT ? ZipNow::Missing : ZipNow::Changed;
+    if (!made.ok) return ZipNow::Changed;
+    // Never through a link, never waiting on a pipe.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return ZipNow::Changed;
+    struct stat st;
+    bool read = false;
+    const bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && sameFile(st, made.st) &&
+                      digestOf(fd, &read) == made.digest && read;
+    ::close(fd);
+    return same ? ZipNow::Same : ZipNow::Changed;
+}
+
+// The archive could not be put under its name, for the reason code gives.
+void tellZipNotWritten(const QString& zipPath, const QString& zipFolder, int code, const QString& title)
+{
+    const FileWrite::Outcome fault = FileWrite::folderFault(zipFolder, code);
+    logLine(QStringLiteral("---XML-ZIP ERRORE : ") + zipPath + QStringLiteral(" : ") + qt_error_string(code));
+    MsgBox(QStringLiteral("ERRORE nella creazione del File ZIP !!") + kCrLf + zipPath + kCrLf +
+               QStringLiteral("( ") + fault.why() + QStringLiteral(" )") +
+               (fault.fault == FileWrite::Fault::DiskFull
+                    ? kCrLf + QStringLiteral("Disco pieno nella cartella dello ZIP : ") + zipFolder
+                    : QString()),
+           vb::OKOnly | vb::Critical, title);
+    Beep();
+}
+
+// The archive built in the run's folder takes the ZIP's name in one step: by a rename on the
+// same disk, else through a copy beside the name, made afresh, that then takes it. Either
+// way a link, a pipe or an earlier archive under the name is replaced, never written
+// through. The digest is of the bytes that take the name; not ok (and the clerk told) when
+// they could not.
+ZipMade installZip(const QString& tmpZip, const QString& zipPath, const QString& zipFolder,
+                   const QString& title)
+{
+    ZipMade made;
+    const QByteArray from = QFile::encodeName(tmpZip);
+    const QByteArray to = QFile::encodeName(zipPath);
+    const QString beside = zipPath + QStringLiteral(".tmp.zip");
+    const QByteArray besideName = QFile::encodeName(beside);
+    int code = 0;
+    bool madeBeside = false;
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int kept = -1; // the file under the ZIP's name
+    if (in < 0) {
+        code = errno;
+    } else {
+        bool read = false;
+        made.digest = digestOf(in, &read);
+        if (!read) {
+            code = errno;
+        } else if (::rename(from.constData(), to.constData()) == 0) {
+            kept = in;
+        } else if (errno != EXDEV) {
+            code = errno;
+        } else {
+            ::unlink(besideName.constData());
+            const int out =
+                ::open(besideName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (out < 0) {
+                code = errno;
+            } else {
+                madeBeside = true;
+                int readErr = 0, writeErr = 0;
+                struct stat mine, there;
+                if (!copyBytes(in, out, &readErr, &writeErr))
+                    code = writeErr ? writeErr : readErr;
+                else if (::fsync(out) != 0 && errno != EINVAL)
+                    code = errno;
+                else if (::rename(besideName.constData(), to.constData()) != 0)
+                    code = errno;
+                else if (::fstat(out, &mine) != 0 || ::lstat(to.constData(), &there) != 0 ||
+                         mine.st_dev != there.st_dev || mine.st_ino != there.st_ino)
+                    code = EBUSY; // another file was put in its place on the way
+                else
+                    madeBeside = false;
+                if (code == 0)
+                    kept = out;
+                else
+                    ::close(out);
+            }
+        }
+    }
+    // The change time after the rename: the one that stays while no one touches the file.
+    if (kept >= 0 && ::fstat(kept, &made.st) == 0) made.ok = true;
+    if (kept >= 0 && kept != in) ::close(kept);
+    if (in >= 0) ::close(in);
+    if (madeBeside) ::unlink(besideName.constData());
+    if (made.ok) return made;
+
+    tellZipNotWritten(zipPath, zipFolder, code == 0 ? EIO : code, title);
+    return made;
 }
 
 // A counted row, taken once: what is packed, listed and stamped comes from here.
@@ -160,24 +387,60 @@ QString withoutSendDate(const QString& row, int layout, qsizetype builtSize)
 // the file may have become a folder (7z would pack the folder), a named pipe (7z would
 // wait on it without end) or another file under the same name. "" when it is still the
 // listed file, else why not, for the debug log; a read error in its own words.
-QString ZipXML_ChangedSinceListed(const QString& listedRow, int layout, const QString& path, qint64 length,
-                                  bool* unreadable)
+// The bytes are read at readPath, which is path itself or a copy of it made through one
+// open (link tells whether path was a link then).
+static QString changedSince(const QString& listedRow, int layout, const QString& readPath,
+                            const QString& path, bool link, qint64 length, bool* unreadable)
 {
     *unreadable = false;
     XML_Stru rec;
     try {
-        if (XML_ReadRecord(path, rec) != XML_Found::Invoice) return QStringLiteral("non è più un file");
+        if (XML_ReadRecord(readPath, rec) != XML_Found::Invoice) return QStringLiteral("non è più un file");
     } catch (const XML_ReadError& e) {
         *unreadable = true;
         return e.Description;
     }
+    if (readPath != path) rec.setNomeFile(path);
     if (static_cast<qint64>(rec.LenFile()) != length) return QStringLiteral("lunghezza cambiata");
-    if (QFileInfo(path).isSymLink() &&
-        (rec.NumDoc().trimmed().isEmpty() || rec.TipoDoc().trimmed().isEmpty()))
+    if (link && (rec.NumDoc().trimmed().isEmpty() || rec.TipoDoc().trimmed().isEmpty()))
         return QStringLiteral("collegamento a un file che non è una fattura");
     const QString built = rec.ToPipe(XmlList::PipeCode(layout), QStringLiteral("|"));
     if (withoutSendDate(listedRow, layout, built.size()) != withoutSendDate(built, layout, built.size()))
         return QStringLiteral("contenuto cambiato");
+    return {};
+}
+
+QString ZipXML_ChangedSinceListed(const QString& listedRow, int layout, const QString& path, qint64 length,
+                                  bool* unreadable)
+{
+    return changedSince(listedRow, layout, path, path, QFileInfo(path).isSymLink(), length, unreadable);
+}
+
+QString ZipXML_ReadListed(const QString& listedRow, int layout, const QString& path, qint64 length,
+                          QByteArray* bytes, bool* unreadable)
+{
+    Held held;
+    QString why = holdListed(path, held, unreadable);
+    if (why.isEmpty()) why = changedSince(listedRow, layout, path, path, held.link, length, unreadable);
+    if (!why.isEmpty()) return why;
+    QByteArray all(qsizetype(held.st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < all.size()) {
+        const ssize_t n = ::pread(held.fd, all.data() + got, size_t(all.size() - got), off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *unreadable = true;
+            return QStringLiteral("Errore leggendo il file %1 (%2)").arg(path, qt_error_string(errno));
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    all.truncate(got);
+    // The check read the name while it led to the file held, unchanged (a file moved away
+    // and back has a new change time): the bytes read are those of the file checked.
+    why = stillHeld(path, held);
+    if (!why.isEmpty()) return why;
+    *bytes = std::move(all);
     return {};
 }
 
@@ -330,8 +593,9 @@ void F_ZipXML::Cmd_ZipSel_Click()
     QCoreApplication::processEvents();
     const QString zipPath = zipFolder + zipName;
     const QString listPath = zipFolder + listName;
-    // Only an archive is replaced: a typed name may point at any file.
-    if (QFileInfo::exists(zipPath) && !isZipFile(zipPath)) {
+    // Only an archive is replaced: a typed name may point at any file. A link there is
+    // replaced by the archive, never written through.
+    if (!mayTakeZipName(zipPath)) {
         MsgBox(QStringLiteral("IL FILE ESISTE E NON E' UNO ZIP !!") + kCrLf + zipPath, stop, title);
         Beep();
         return;
@@ -340,68 +604,137 @@ void F_ZipXML::Cmd_ZipSel_Click()
     // Each file is looked at before 7z starts: one that is no longer what the list showed
     // stops the run before anything is packed, and nothing is marked.
     const int layout = Lst_XMLRows->Layout();
-    const auto stillListed = [&](const Counted& c) {
-        bool unreadable = false;
-        const QString why = ZipXML_ChangedSinceListed(c.row, layout, c.path, c.length, &unreadable);
-        if (why.isEmpty()) return true;
-        logLine(QStringLiteral("---XML-ZIP CAMBIATO : ") + c.path + QStringLiteral(" : ") + why);
+    const auto tellChanged = [&](const QString& path, const QString& why, bool unreadable) {
+        logLine(QStringLiteral("---XML-ZIP CAMBIATO : ") + path + QStringLiteral(" : ") + why);
         MsgBox((unreadable ? why
-                           : QStringLiteral("Il file ") + c.path +
+                           : QStringLiteral("Il file ") + path +
                                  QStringLiteral(" è cambiato dopo l'elenco: rileggere la cartella.")) +
                    kCrLf + QStringLiteral("File ZIP NON creato."),
                stop, title);
         Beep();
-        return false;
     };
     bool packed = true;
+    // The archive is built elsewhere and only then put in the ZIP folder: a folder that can
+    // take no file is told before the packing.
+    if (const QByteArray dir = QFile::encodeName(QFileInfo(zipPath).path());
+        ::access(dir.constData(), W_OK | X_OK) != 0) {
+        tellZipNotWritten(zipPath, zipFolder, errno, title);
+        packed = false;
+    }
     for (const Counted& c : counted) {
-        if (!stillListed(c)) {
-            packed = false;
-            break;
-        }
+        if (!packed) break;
+        bool unreadable = false;
+        const QString why = ZipXML_ChangedSinceListed(c.row, layout, c.path, c.length, &unreadable);
+        if (why.isEmpty()) continue;
+        tellChanged(c.path, why, unreadable);
+        packed = false;
+        break;
     }
 
-    // 7-Zip writes beside the final name and the archive takes that name, in place of an
-    // earlier one, only when every file is in: a failed run leaves the earlier archive as it
-    // was. The ".zip" ending keeps 7-Zip from adding its own.
-    const QString tmpPath = zipPath + QStringLiteral(".tmp.zip");
-    QFile::remove(tmpPath);
+    // 7-Zip reads and writes only in a folder of this run's own, which no one else may enter
+    // (nor, in the shared temporary folder, rename): the archive it builds and the copies it
+    // packs lie where no one can put a link or another file under their names. The archive
+    // takes its name, in place of an earlier one, only when every file is in: a failed run
+    // leaves the earlier archive as it was. The ".zip" ending keeps 7-Zip from adding its own.
+    const QString tempFolder = QDir::tempPath();
+    const auto tempFault = [&](const QString& head, int code) {
+        const FileWrite::Outcome fault = FileWrite::folderFault(tempFolder, code);
+        MsgBox(QStringLiteral("ERRORE nella creazione del File ZIP !!") + kCrLf + head + kCrLf +
+                   QStringLiteral("( ") + fault.why() + QStringLiteral(" )") +
+                   (fault.fault == FileWrite::Fault::DiskFull
+                        ? kCrLf + QStringLiteral("Disco pieno nella cartella temporanea : ") + tempFolder
+                        : QString()),
+               stop, title);
+        Beep();
+    };
+    std::optional<QTemporaryDir> work;
+    QString tmpZip, copies;
+    if (packed) {
+        work.emplace(tempFolder + QStringLiteral("/Plicora-ZIP-XXXXXX"));
+        const int code = errno;
+        tmpZip = work->path() + QLatin1Char('/') + QFileInfo(zipPath).fileName() + QStringLiteral(".tmp.zip");
+        copies = work->path() + QStringLiteral("/f/");
+        if (!work->isValid() || ::mkdir(QFile::encodeName(copies).constData(), 0700) != 0) {
+            packed = false;
+            tempFault(QStringLiteral("Cartella temporanea : ") + tempFolder, work->isValid() ? errno : code);
+        }
+    }
     const QString program = SevenZip_Path();
-    // "-l": a listed file that is a symbolic link goes in with the bytes it points to, under
-    // its listed name, not as the link.
     const QStringList prefix{QStringLiteral("a"),
                              QStringLiteral("-tzip"),
                              QStringLiteral("-y"),
                              QStringLiteral("-bd"),
                              QStringLiteral("-spd"),
-                             QStringLiteral("-l"),
                              QStringLiteral("--"),
-                             tmpPath};
+                             tmpZip};
     // A run stopped by the check above starts no 7z, and its log says none.
     if (packed) logLine(QStringLiteral("XML-ZIP Shell-00 : ") + commandText(program, prefix));
 
     for (const Counted& c : counted) {
         if (!packed) break;
-        // Once more right before its own 7z: the runs before it took their time.
-        if (!stillListed(c)) {
+        // One open of the file, which does not follow a link put under its name since the
+        // check: its bytes are copied, the copy is checked and packed under the file's own
+        // name, and the run stops when the file changed while it was read or packed. What
+        // the ZIP holds is what was checked.
+        Held held;
+        bool unreadable = false;
+        QString why = holdListed(c.path, held, &unreadable);
+        const QString copy = copies + QFileInfo(c.path).fileName();
+        if (why.isEmpty()) {
+            const int out = ::open(QFile::encodeName(copy).constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            int readErr = 0, writeErr = out < 0 ? errno : 0;
+            if (out >= 0) {
+                if (copyBytes(held.fd, out, &readErr, &writeErr)) {
+                    // The entry keeps the file's own time and permissions.
+                    const timespec times[2] = {held.st.st_atim, held.st.st_mtim};
+                    ::fchmod(out, (held.st.st_mode & 0777) | S_IRUSR);
+                    ::futimens(out, times);
+                }
+                if (::close(out) != 0 && readErr == 0 && writeErr == 0) writeErr = errno;
+            }
+            if (writeErr != 0) {
+                packed = false;
+                logLine(QStringLiteral("---XML-ZIP ERRORE : copia di ") + c.path + QStringLiteral(" : ") +
+                        qt_error_string(writeErr));
+                tempFault(QStringLiteral("File non compattato : ") + c.path, writeErr);
+                break;
+            }
+            if (readErr != 0) {
+                unreadable = true;
+                why = QStringLiteral("Errore leggendo il file %1 (%2)").arg(c.path, qt_error_string(readErr));
+            } else {
+                why = stillHeld(c.path, held);
+            }
+            if (why.isEmpty())
+                why = changedSince(c.row, layout, copy, c.path, held.link, c.length, &unreadable);
+        }
+        if (!why.isEmpty()) {
             packed = false;
-            QFile::remove(tmpPath);
+            tellChanged(c.path, why, unreadable);
             break;
         }
-        const QStringList args = prefix + QStringList{c.path};
+        const QStringList args = prefix + QStringList{copy};
         logLine(QStringLiteral("---XML-ZIP T_Cmd : ") + commandText(program, args));
         const Launcher::Result r = ShellAndWait(program, args, 2, QStringLiteral("Comp.XML"));
-        if (r.started && r.exitCode == 0) continue;
+        QFile::remove(copy);
+        if (r.started && r.exitCode == 0) {
+            // What 7z read was the copy; the file must not have changed meanwhile either.
+            why = stillHeld(c.path, held);
+            if (why.isEmpty()) continue;
+            packed = false;
+            tellChanged(c.path, why, false);
+            break;
+        }
         packed = false;
-        // The cause may be the ZIP folder or the disk, not the file: 7z's own words say which.
+        // The cause may be the temporary folder or its disk, not the file: 7z's own words say which.
         QString cause = r.started ? errorLine(r.output) : r.error;
-        // 7z writes nowhere but the ZIP folder: no room is that folder's disk, which its
-        // English words do not name.
+        // 7z writes nowhere but the run's folder: no room is the temporary folder's disk,
+        // which its English words do not name.
         if (r.started && cause.contains(QStringLiteral("errno=28 ")))
-            cause += kCrLf + QStringLiteral("Disco pieno nella cartella dello ZIP : ") + zipFolder;
+            cause += kCrLf + QStringLiteral("Disco pieno nella cartella temporanea : ") + tempFolder;
         logLine(QStringLiteral("---XML-ZIP ERRORE : ") + QString::number(r.exitCode) + QStringLiteral(" : ") +
                 cause);
-        QFile::remove(tmpPath);
         MsgBox(QStringLiteral("ERRORE nella creazione del File ZIP !!") + kCrLf +
                    QStringLiteral("File non compattato : ") + c.path + kCrLf +
                    (r.started ? QStringLiteral("( 7z : codice ") + QString::number(r.exitCode) +
@@ -412,25 +745,15 @@ void F_ZipXML::Cmd_ZipSel_Click()
         Beep();
         break;
     }
-    if (packed) {
-        // One step that replaces an earlier archive: there is never a moment without one.
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(tmpPath).constData(),
-                                QFile::encodeName(zipPath).constData(), ec);
-        if (ec) {
-            packed = false;
-            QFile::remove(tmpPath);
-            MsgBox(QStringLiteral("ERRORE nella creazione del File ZIP !!") + kCrLf + zipPath + kCrLf +
-                       QString::fromLocal8Bit(ec.message()),
-                   stop, title);
-            Beep();
-        }
-    }
+
+    // The archive made, taken once: its digest and the file that takes the ZIP's name.
+    ZipMade made;
+    if (packed) made = installZip(tmpZip, zipPath, zipFolder, title);
+    packed = packed && made.ok;
+    work.reset(); // the copies and whatever 7z left go with the run's folder
 
     bool mailFlag = false;
     bool mailSent = false;
-    // The archive made here, as it lies under its name: the mail takes only this one.
-    const FileStamp made = packed ? fileStamp(zipPath) : FileStamp{};
     if (packed) {
         setStatus(QStringLiteral("TERMINE Creazione File ZIP con XML selezionati !!"));
         Beep();
@@ -506,13 +829,15 @@ void F_ZipXML::Cmd_ZipSel_Click()
 
         if (!zipName.isEmpty() && mailFlag && doMail) {
             // The questions and the viewer left time to remove or replace the archive: another
-            // file under its name (a pipe would keep the mail client waiting) never goes.
-            if (QFileInfo::exists(zipPath) && !(fileStamp(zipPath) == made)) {
+            // file under its name (a pipe would keep the mail client waiting), or this one
+            // written over with its time put back, never goes.
+            const ZipNow now = zipNow(zipPath, made);
+            if (now == ZipNow::Changed) {
                 logLine(QStringLiteral("---XML-ZIP CAMBIATO PRIMA DELLA MAIL : ") + zipPath);
                 MsgBox(QStringLiteral("IL FILE ZIP E' CAMBIATO DOPO LA CREAZIONE !!") + kCrLf + zipPath, stop,
                        title);
                 Beep();
-            } else if (QFileInfo::exists(zipPath)) {
+            } else if (now == ZipNow::Same) {
                 setStatus(QStringLiteral("Invio Mail  File ZIP in corso ... (") + zipPath +
                           QStringLiteral(")"));
                 QCoreApplication::processEvents();

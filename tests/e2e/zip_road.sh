@@ -3,7 +3,8 @@
 # program starts on its base folder of real invoices, "Vedi nuovi Files" lists them, a
 # reference is typed, "Seleziona Tutti" selects them. One listed invoice is replaced by a
 # named pipe: "ZIP dei Files selezionati" stops with a message before 7z starts, and the
-# window takes input again. With the invoice back, a first ZIP
+# window takes input again. With the invoice back, another one is cut short right before 7z
+# reads it: the run stops with a message, nothing is packed or marked. Then a first ZIP
 # gets the answer No (another name is typed) and is not made definitive: the archive under
 # that name only. A second one is answered Yes and "Definitiva ?" Yes, and File > Chiudi
 # ends the program. The ZIPs, the list file, the send dates and the settings must be there
@@ -61,6 +62,33 @@ grep -q "LastZIP_" "$work/win/QOR_PLCR.INI" && fail "the stopped run moved the f
 still_running 1
 # The invoice comes back as it was listed: same bytes, same time.
 rm -f "$changed" && cp "$fixtures/${invoices[1]}" "$changed" && chmod u+w "$changed" && touch -d "2024-03-15 10:00" "$changed"
+
+echo "an invoice cut short right before 7z reads it: the run stops, nothing is packed or marked"
+# The program runs the 7z of its own folder when there is one: this one cuts an invoice short
+# just before it starts the real 7z on that invoice.
+cut="$folder${invoices[2]}"
+cat >"$work/app/7z" <<WRAPPER
+#!/bin/sh
+for a; do last=\$a; done
+if [ "\$(basename "\$last")" = "${invoices[2]}" ] && [ ! -e "$work/cut" ]; then
+  : >"$work/cut" && truncate -s 1000 "$cut"
+fi
+exec $(command -v 7z) "\$@"
+WRAPPER
+chmod +x "$work/app/7z"
+keys_to "$main" space
+confirm=$(new_window 15 "$main_title" "$main") || fail "no confirmation box after the ZIP button"
+answer "$confirm" Return
+stopped=$(new_window 30 "$main_title" "$main" "$confirm") || fail "no message after the invoice was cut short"
+[ -e "$work/cut" ] || fail "the invoice was not cut short: the 7z of the program folder did not run on it"
+grep -q -- "---XML-ZIP CAMBIATO : $cut" "$log" || fail "the invoice cut short was not told: $(tail -3 "$log")"
+answer "$stopped" Return
+if extra=$(new_window 1 '.+' "$main"); then fail "an unexpected window '$(xdotool getwindowname "$extra")' came up"; fi
+[ -z "$(find "$zipdir" -name '*.ZIP*')" ] || fail "the stopped run left an archive: $(ls "$zipdir")"
+grep -q "LastZIP_" "$work/win/QOR_PLCR.INI" && fail "the stopped run moved the folder's last ZIP date"
+[ "$(sent_files "$key")" = 0 ] || fail "the stopped run gave files a send date"
+still_running 1
+rm -f "$work/app/7z" "$cut" && cp "$fixtures/${invoices[2]}" "$cut" && chmod u+w "$cut" && touch -d "2024-03-15 10:00" "$cut"
 
 echo "a ZIP under another name, not definitive"
 # The focus is back on the ZIP button after the stopped run.

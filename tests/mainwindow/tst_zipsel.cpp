@@ -136,12 +136,19 @@ void TestZipSel::definitiveRun()
     QCOMPARE(runs.size(), expectedRuns);
     for (int i = 0; i < expectedRuns; ++i) {
         const QStringList args = runs[i];
-        QCOMPARE(args.mid(0, 7),
+        QCOMPARE(args.mid(0, 6),
                  (QStringList{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-y"),
-                              QStringLiteral("-bd"), QStringLiteral("-spd"), QStringLiteral("-l"),
-                              QStringLiteral("--")}));
-        QCOMPARE(args.size(), 9);
-        QCOMPARE(args.value(8), fx.folder + listOrder[i]);
+                              QStringLiteral("-bd"), QStringLiteral("-spd"), QStringLiteral("--")}));
+        QCOMPARE(args.size(), 8);
+        // The archive is built, and each file packed from its own copy, in the run's folder
+        // of its own under the temporary folder, under the file's name.
+        QCOMPARE(QFileInfo(args.value(6)).fileName(),
+                 QFileInfo(zipPath).fileName() + QStringLiteral(".tmp.zip"));
+        QVERIFY2(args.value(6).startsWith(QDir::tempPath() + QStringLiteral("/Plicora-ZIP-")),
+                 qPrintable(args[6]));
+        QCOMPARE(QFileInfo(args.value(7)).fileName(), listOrder[i]);
+        QCOMPARE(QFileInfo(args.value(7)).absolutePath(),
+                 QFileInfo(args.value(6)).absolutePath() + QStringLiteral("/f"));
     }
 
     if (packs) {

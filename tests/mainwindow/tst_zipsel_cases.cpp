@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -100,6 +101,7 @@ class TestZipSelCases : public QObject
     void listFileRefused();
     void sevenZipFailures_data();
     void sevenZipFailures();
+    void zipFolderOnAnotherDisk();
     void mailedToSmtpServer();
 };
 
@@ -132,8 +134,10 @@ void TestZipSelCases::hostileNames()
     QCOMPARE(datSend(fx.cn, name).toDateTime(), QDateTime(fx.env.clock().now().date(), QTime(0, 0)));
     const auto runs = startsOf(fx, QStringLiteral("wait"));
     QCOMPARE(runs.size(), 1);
-    QCOMPARE(runs[0].args.mid(6),
-             (QStringList{QStringLiteral("--"), zip + QStringLiteral(".tmp.zip"), fx.folder + name}));
+    QCOMPARE(runs[0].args.size(), 8);
+    QCOMPARE(runs[0].args[5], QStringLiteral("--"));
+    QCOMPARE(QFileInfo(runs[0].args[6]).fileName(), QFileInfo(zip).fileName() + QStringLiteral(".tmp.zip"));
+    QCOMPARE(QFileInfo(runs[0].args[7]).fileName(), name);
     QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail NON Inviata."));
 }
 
@@ -492,9 +496,10 @@ void TestZipSelCases::sevenZipFailures_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::newRow("7z missing at load") << QStringLiteral("missing");
-    QTest::newRow("ZIP folder runs through a file (exit 2)") << QStringLiteral("through a file");
+    QTest::newRow("ZIP folder runs through a file") << QStringLiteral("through a file");
     QTest::newRow("ZIP folder full") << QStringLiteral("full");
-    QTest::newRow("ZIP folder full after the first file") << QStringLiteral("full after one");
+    QTest::newRow("temporary folder full") << QStringLiteral("temp full");
+    QTest::newRow("temporary folder full after the first copy") << QStringLiteral("temp full after one");
 }
 
 void TestZipSelCases::sevenZipFailures()
@@ -510,16 +515,32 @@ void TestZipSelCases::sevenZipFailures()
         fx.env.writeFile(fx.env.work() + QStringLiteral("plain.txt"), "x");
         zipDir = fx.env.work() + QStringLiteral("plain.txt/sub/");
     }
-    // A full ZIP folder that holds the ZIP of the same name from an earlier run.
-    const bool full = failure.startsWith(QStringLiteral("full"));
+    // A full ZIP folder that holds the ZIP of the same name from an earlier run, or a full
+    // temporary folder, where the archive is built and the files copied for it.
+    const bool full = failure == QStringLiteral("full");
+    const bool tempFull = failure.startsWith(QStringLiteral("temp full"));
     std::unique_ptr<SmallDisk> disk;
     const QString zipPath = zipDir + QStringLiteral("20240112_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
     const QByteArray earlier = "PK an earlier archive";
+    const QString temp = fx.env.work() + QStringLiteral("tmp");
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const auto restoreTemp = qScopeGuard([&] {
+        if (oldTemp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTemp);
+    });
     if (full) {
         disk = std::make_unique<SmallDisk>(zipDir);
         if (!disk->mounted()) QSKIP("no file system can be mounted here");
         fx.env.writeFile(zipPath, earlier);
-        QVERIFY(disk->fill(failure == QStringLiteral("full") ? 0 : 1));
+        QVERIFY(disk->fill(0));
+    } else if (tempFull) {
+        QDir().mkpath(temp);
+        disk = std::make_unique<SmallDisk>(temp);
+        if (!disk->mounted()) QSKIP("no file system can be mounted here");
+        QVERIFY(disk->fill(failure == QStringLiteral("temp full") ? 0 : 1));
+        qputenv("TMPDIR", QFile::encodeName(temp));
     }
     const QByteArray oldPath = qgetenv("PATH");
     QTemporaryDir empty;
@@ -541,25 +562,35 @@ void TestZipSelCases::sevenZipFailures()
     } else {
         QCOMPARE(messages.size(), 3);
         if (full) {
-            // The file named is the one 7z was packing; the cause is the ZIP folder's.
-            const int runs = failure == QStringLiteral("full") ? 1 : 2;
+            // Both files to send are packed; the archive then finds no room under its name.
             QCOMPARE(messages[1],
-                     QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
-                         fx.folder + files.names[runs == 1 ? 0 : 2] +
-                         QStringLiteral("\r\n( 7z : codice 2 )\r\nerrno=28 : No space left on "
-                                        "device\r\nDisco pieno nella cartella dello ZIP : ") +
+                     QStringLiteral("ERRORE nella creazione del File ZIP !!\r\n") + zipPath +
+                         QStringLiteral("\r\n( disco pieno )\r\nDisco pieno nella cartella dello ZIP : ") +
                          zipDir);
-            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), runs);
+            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), 2);
             QCOMPARE(TestEnv::readFile(zipPath), earlier);
             QCOMPARE(QDir(zipDir).entryList(QDir::Files | QDir::Hidden),
                      (QStringList{QStringLiteral(".filler"), QFileInfo(zipPath).fileName()}));
+        } else if (tempFull) {
+            // The file named is the one being copied or packed; the cause is the temporary
+            // folder's, which is left as it was.
+            const bool copy = failure == QStringLiteral("temp full");
+            QCOMPARE(
+                messages[1],
+                QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
+                    fx.folder + files.names[0] +
+                    (copy ? QStringLiteral("\r\n( disco pieno )")
+                          : QStringLiteral("\r\n( 7z : codice 2 )\r\nerrno=28 : No space left on device")) +
+                    QStringLiteral("\r\nDisco pieno nella cartella temporanea : ") + temp);
+            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), copy ? 0 : 1);
+            QVERIFY(!QFileInfo::exists(zipPath));
+            QCOMPARE(QDir(temp).entryList({QStringLiteral("Plicora-*")}, QDir::AllEntries | QDir::Hidden),
+                     QStringList());
         } else {
-            QCOMPARE(messages[1],
-                     QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
-                         fx.folder + files.names[0] + QStringLiteral("\r\n( 7z : codice 2 )\r\n") + zipDir +
-                         QStringLiteral("20240112_RIF_") + fx.key() +
-                         QStringLiteral("_XML.ZIP.tmp.zip\r\nerrno=20 : Not a directory"));
-            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), 1);
+            // Told before anything is packed.
+            QCOMPARE(messages[1], QStringLiteral("ERRORE nella creazione del File ZIP !!\r\n") + zipPath +
+                                      QStringLiteral("\r\n( cartella non scrivibile )"));
+            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), 0);
         }
         QCOMPARE(messages[2], QStringLiteral("Mail NON Inviata !!"));
         QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail NON Inviata."));
@@ -570,6 +601,40 @@ void TestZipSelCases::sevenZipFailures()
     QVERIFY(!datSend(fx.cn, files.names[0]).isValid());
     QVERIFY(w.Cmd_ZipSel->isEnabled());
     QVERIFY(w.Cmb_FoldXML->isEnabled());
+}
+
+// A ZIP folder on another disk than the temporary folder, a symbolic link at the ZIP's name
+// to a file outside: the archive built in the temporary folder is copied beside its name and
+// takes it, the link goes and the file outside is left as it was, and the archive is mailed.
+void TestZipSelCases::zipFolderOnAnotherDisk()
+{
+    Fixture fx;
+    fx.archive(true);
+    ThreeFiles files(fx);
+    IniFile::write(kIni, kMail, QStringLiteral("Mode"), QStringLiteral("MAPI"));
+    IniFile::write(kIni, kMail, QStringLiteral("Indir"), QStringLiteral("studio@x.it"));
+    fx.env.launcher().onRun = &sevenZipForReal;
+    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
+    QDir().mkpath(zipDir);
+    SmallDisk disk(zipDir, 1024);
+    if (!disk.mounted()) QSKIP("no file system can be mounted here");
+    const QString zip = zipDir + QStringLiteral("20240112_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
+    const QString outside =
+        fx.env.writeFile(fx.env.work() + QStringLiteral("avvio.sh"), "#!/bin/sh\necho ciao\n");
+    QVERIFY(QFile::link(outside, zip));
+    F_ZipXML& w = listedAndSelected(fx, zipDir, true);
+    fx.env.dialogs().answer(vb::Yes).answer(vb::Yes);
+    w.Cmd_ZipSel_Click();
+
+    QVERIFY(fx.env.dialogs().allAnswered());
+    QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail Inviata."));
+    QCOMPARE(TestEnv::readFile(outside), QByteArray("#!/bin/sh\necho ciao\n"));
+    QVERIFY(!QFileInfo(zip).isSymLink());
+    QCOMPARE(extracted(zip, fx.env.work() + QStringLiteral("out")), files.only(QStringLiteral("AC")));
+    QCOMPARE(startsOf(fx, QStringLiteral("wait"), QStringLiteral("xdg-email")).size(), 1);
+    QCOMPARE(QDir(zipDir).entryList({QStringLiteral("*.tmp.zip")}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
+    QVERIFY(datSend(fx.cn, files.names[0]).isValid());
 }
 
 // A definitive run mailed straight to an SMTP server: the attachment is the archive.

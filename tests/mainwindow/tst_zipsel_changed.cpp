@@ -7,8 +7,10 @@
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <chrono>
@@ -122,6 +124,43 @@ int sevenZipRuns(Fixture& fx)
 
 const QString kChanged = QStringLiteral(" è cambiato dopo l'elenco: rileggere la cartella.");
 
+// Every byte in the folder and below it: a file holding needle.
+QStringList holding(const QString& folder, const QByteArray& needle)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (!QFileInfo(f).isSymLink() && TestEnv::readFile(f).contains(needle)) found << f;
+    }
+    return found;
+}
+
+// A ZIP of one private file, made by the real 7z.
+QString privateZip(Fixture& fx, const QByteArray& secret)
+{
+    const QString dir = fx.env.work() + QStringLiteral("privati/");
+    QDir().mkpath(dir);
+    fx.env.writeFile(dir + QStringLiteral("conto.txt"), secret);
+    const QString zip = dir + QStringLiteral("conto.zip");
+    const Launcher::Result r = runProcessAndWait(
+        QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bd"),
+                               QStringLiteral("--"), zip, dir + QStringLiteral("conto.txt")});
+    return r.started && r.exitCode == 0 ? zip : QString();
+}
+
+// An invoice of that number with a text attachment.
+QByteArray withText(const QString& number, const QByteArray& text)
+{
+    Doc d{number};
+    d.attach = QStringLiteral("nota.txt");
+    QByteArray xml = invoiceXml(d);
+    xml.replace("</NomeAttachment>", "</NomeAttachment><Attachment>" + text.toBase64() + "</Attachment>");
+    return xml;
+}
+
+const QByteArray kSecret = "IBAN IT60X0542811101000000123456 password=segreta";
+
 } // namespace
 
 class TestZipSelChanged : public QObject
@@ -136,10 +175,15 @@ class TestZipSelChanged : public QObject
     void marksTheListedFilesRow();
     void openersRefusePipesAndFolders_data();
     void openersRefusePipesAndFolders();
+    void packsWhatWasChecked_data();
+    void packsWhatWasChecked();
+    void zipNamesTakenByLinks_data();
+    void zipNamesTakenByLinks();
     void zipChangedBeforeMail_data();
     void zipChangedBeforeMail();
     void attachmentOfTheListedFile_data();
     void attachmentOfTheListedFile();
+    void attachmentNeverOfAnother();
     void listFileIsAPipe();
 };
 
@@ -185,7 +229,7 @@ void TestZipSelChanged::zipChecksEachFile()
     const QString stem = zipDir + QStringLiteral("20240112_RIF_") + fx.key();
     PipeWatchdog watchdog(changed);
     fx.env.launcher().onRun = [&](const QString& program, const QStringList& args, const QString& dir) {
-        if (change == QStringLiteral("while packing") && args.last() == fx.folder + names[0]) {
+        if (change == QStringLiteral("while packing") && QFileInfo(args.last()).fileName() == names[0]) {
             QFile::remove(changed);
             makePipe(changed);
         }
@@ -439,6 +483,168 @@ void TestZipSelChanged::openersRefusePipesAndFolders()
     QVERIFY(fx.env.launcher().starts.isEmpty());
 }
 
+// Three listed invoices, all selected, a definitive ZIP asked for; the second in list order
+// (00003) passes every check, and then, right before 7z starts on it, is cut short, written
+// over by another invoice, or swapped for a link to a private file. What 7z reads is not
+// what was checked: the run stops as for a change after the list, nothing is packed or
+// marked, and no byte of the private file is left in the ZIP folder or the temporary one.
+void TestZipSelChanged::packsWhatWasChecked_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("cut short") << QStringLiteral("truncate");
+    QTest::newRow("written over by another invoice") << QStringLiteral("cp");
+    QTest::newRow("swapped for a link to a private file") << QStringLiteral("link");
+}
+
+void TestZipSelChanged::packsWhatWasChecked()
+{
+    QFETCH(QString, change);
+    Fixture fx;
+    fx.archive(true);
+    const QString temp = fx.env.work() + QStringLiteral("tmp/");
+    QDir().mkpath(temp);
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const auto restore = qScopeGuard([&] {
+        if (oldTemp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTemp);
+    });
+    const QStringList names{QStringLiteral("IT01234567890_00001.xml"),
+                            QStringLiteral("IT01234567890_00002.xml"),
+                            QStringLiteral("IT01234567890_00003.xml")};
+    const QDateTime received[] = {day(2024, 1, 10), day(2024, 1, 12), day(2024, 1, 11)};
+    for (int i = 0; i < 3; ++i)
+        fx.write(names[i], Doc{QString::number(i + 1)}, received[i]);
+    const QString changed = fx.folder + names[2];
+    const QString secret = fx.env.writeFile(fx.env.work() + QStringLiteral("privato.txt"), kSecret);
+    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
+    QDir().mkpath(zipDir);
+    const QString stem = zipDir + QStringLiteral("20240112_RIF_") + fx.key();
+    bool done = false;
+    fx.env.launcher().onRun = [&](const QString& program, const QStringList& args, const QString& dir) {
+        if (!done && QFileInfo(args.last()).fileName() == names[2]) {
+            const QByteArray path = QFile::encodeName(changed);
+            if (change == QStringLiteral("truncate")) {
+                done = ::truncate(path.constData(), QFileInfo(changed).size() / 2) == 0;
+            } else if (change == QStringLiteral("cp")) {
+                QFile f(changed); // cp writes over the file in place
+                done = f.open(QIODevice::WriteOnly) && f.write(invoiceXml(Doc{QStringLiteral("3000")})) > 0;
+            } else {
+                const QString link = fx.folder + QStringLiteral(".link");
+                done = QFile::link(secret, link) &&
+                       ::rename(QFile::encodeName(link).constData(), path.constData()) == 0;
+            }
+        }
+        return RecordingLauncher::runForReal(program, args, dir);
+    };
+
+    F_ZipXML& w = fx.open();
+    w.Cmd_ListNew_Click();
+    QCOMPARE(w.Lst_XMLRows->ListCount(), 3);
+    QCOMPARE(w.Lst_XMLRows->FileName(1), names[2]);
+    w.Lst_XMLRows->selectAll(true);
+    w.Txt_DirZIP.setText(zipDir);
+    w.Txt_Rif.setText(QStringLiteral("RIF"));
+    w.Chk_DoMail.setValue(0);
+    const QStringList iniBefore = IniFile::readSection(kIni, kSec);
+    fx.env.dialogs().answer(vb::Yes).answer(vb::Yes); // confirm; "Definitiva ?" would be next
+    w.Cmd_ZipSel_Click();
+
+    QVERIFY(done);
+    const QStringList messages = fx.env.dialogs().messages();
+    QVERIFY2(messages.contains(QStringLiteral("Il file ") + changed + kChanged +
+                               QStringLiteral("\r\nFile ZIP NON creato.")),
+             qPrintable(messages.join(QLatin1Char('|'))));
+    QVERIFY(!messages.contains(QStringLiteral("Definitiva ?")));
+    QCOMPARE(sevenZipRuns(fx), 2); // the last file is never packed
+    QCOMPARE(w.status(), QStringLiteral("Termine generazione File ZIP. - Mail NON Inviata."));
+    QVERIFY(w.Cmd_ZipSel->isEnabled());
+    QVERIFY(!QFileInfo::exists(stem + QStringLiteral("_XML.ZIP")));
+    QVERIFY(!QFileInfo::exists(stem + QStringLiteral("_XML.ZIP.tmp.zip")));
+    QVERIFY(!QFileInfo::exists(stem + QStringLiteral("_ZIPLIST.TXT")));
+    QCOMPARE(QDir(zipDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    // The private copies made for 7z are gone with the run.
+    QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY2(holding(fx.env.work() + QStringLiteral("zip"), kSecret.left(20)).isEmpty(),
+             "foreign bytes packed");
+    QCOMPARE(IniFile::readSection(kIni, kSec), iniBefore);
+    for (const QString& n : names)
+        QVERIFY(!datSend(fx.cn, n).isValid());
+    QVERIFY(Fixture::log().contains(QStringLiteral("---XML-ZIP CAMBIATO : ") + changed));
+    QCOMPARE(TestEnv::readFile(secret), kSecret);
+}
+
+// A symbolic link at the ZIP's name or at its temporary name, to a file outside (a text, or
+// a ZIP of private files), before the run or, for the temporary name, between two 7z runs:
+// the definitive ZIP takes the name as a file of its own holding the listed invoices only,
+// and the file outside is left byte for byte.
+void TestZipSelChanged::zipNamesTakenByLinks_data()
+{
+    QTest::addColumn<QString>("at");     // "zip" or "tmp"
+    QTest::addColumn<bool>("toZip");     // the link points at a ZIP of private files
+    QTest::addColumn<bool>("duringRun"); // planted right before the second 7z
+    QTest::newRow("the ZIP's name, to a text") << QStringLiteral("zip") << false << false;
+    QTest::newRow("the ZIP's name, to a ZIP") << QStringLiteral("zip") << true << false;
+    QTest::newRow("the temporary name, to a text") << QStringLiteral("tmp") << false << false;
+    QTest::newRow("the temporary name, to a ZIP, between two 7z runs")
+        << QStringLiteral("tmp") << true << true;
+}
+
+void TestZipSelChanged::zipNamesTakenByLinks()
+{
+    QFETCH(QString, at);
+    QFETCH(bool, toZip);
+    QFETCH(bool, duringRun);
+    Fixture fx;
+    fx.archive(true);
+    const QStringList names{QStringLiteral("IT01234567890_00001.xml"),
+                            QStringLiteral("IT01234567890_00002.xml")};
+    QMap<QString, QByteArray> bytes;
+    for (int i = 0; i < 2; ++i)
+        bytes.insert(names[i], TestEnv::readFile(
+                                   fx.write(names[i], Doc{QString::number(i + 1)}, day(2024, 1, 10 + i))));
+    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
+    QDir().mkpath(zipDir);
+    const QString zip = zipDir + QStringLiteral("20240111_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
+    const QString name = at == QStringLiteral("zip") ? zip : zip + QStringLiteral(".tmp.zip");
+    const QString outside = toZip ? privateZip(fx, kSecret)
+                                  : fx.env.writeFile(fx.env.work() + QStringLiteral("avvio.sh"), kSecret);
+    QVERIFY(!outside.isEmpty());
+    const QByteArray outsideBytes = TestEnv::readFile(outside);
+    if (!duringRun) QVERIFY(QFile::link(outside, name));
+    int runs = 0;
+    bool planted = !duringRun;
+    fx.env.launcher().onRun = [&](const QString& program, const QStringList& args, const QString& dir) {
+        if (duringRun && ++runs == 2) {
+            QFile::remove(name);
+            planted = QFile::link(outside, name);
+        }
+        return RecordingLauncher::runForReal(program, args, dir);
+    };
+
+    F_ZipXML& w = fx.open();
+    w.Cmd_ListNew_Click();
+    QCOMPARE(w.Lst_XMLRows->ListCount(), 2);
+    w.Lst_XMLRows->selectAll(true);
+    w.Txt_DirZIP.setText(zipDir);
+    w.Txt_Rif.setText(QStringLiteral("RIF"));
+    w.Chk_DoMail.setValue(0);
+    fx.env.dialogs().answer(vb::Yes).answer(vb::Yes);
+    w.Cmd_ZipSel_Click();
+
+    QVERIFY(planted);
+    QVERIFY(fx.env.dialogs().allAnswered());
+    QVERIFY2(fx.env.dialogs().messages().contains(QStringLiteral("Definitiva ?")),
+             qPrintable(fx.env.dialogs().messages().join(u'|')));
+    QCOMPARE(TestEnv::readFile(outside), outsideBytes);
+    QVERIFY(!QFileInfo(zip).isSymLink());
+    QCOMPARE(extracted(zip, fx.env.work() + QStringLiteral("out")), bytes);
+    for (const QString& n : names)
+        QVERIFY(datSend(fx.cn, n).isValid());
+}
+
 // A definitive ZIP to be mailed through the desktop mail client; while "Definitiva ?" is
 // up the ZIP just made is removed, replaced by a pipe, a folder or another ZIP under its
 // name. Only the archive that was made goes with the mail: any other is never handed to
@@ -455,6 +661,8 @@ void TestZipSelChanged::zipChangedBeforeMail_data()
     QTest::newRow("replaced by a folder") << QStringLiteral("folder") << changed;
     QTest::newRow("replaced by another ZIP") << QStringLiteral("other zip") << changed;
     QTest::newRow("rewritten in place, same length") << QStringLiteral("rewritten") << changed;
+    QTest::newRow("rewritten in place, same length, its time put back")
+        << QStringLiteral("rewritten, touched") << changed;
     QTest::newRow("a named pipe under the ZIP's name before the run")
         << QStringLiteral("pipe before") << QStringLiteral("IL FILE ESISTE E NON E' UNO ZIP !!\r\n<zip>");
 }
@@ -485,11 +693,20 @@ void TestZipSelChanged::zipChangedBeforeMail()
     d.acceptOkBoxes = true;
     d.onMsgBox = [&] {
         if (d.calls.last().text != QStringLiteral("Definitiva ?") || change.isEmpty()) return;
-        if (change == QStringLiteral("rewritten")) {
-            QFile f(zip);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.seek(f.size() - 1));
-            QVERIFY(f.write("\x01") == 1);
+        if (change.startsWith(QStringLiteral("rewritten"))) {
+            struct stat before;
+            QVERIFY(::stat(QFile::encodeName(zip).constData(), &before) == 0);
+            {
+                QFile f(zip);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.seek(f.size() - 1));
+                QVERIFY(f.write("\x01") == 1);
+            }
+            if (change.endsWith(QStringLiteral("touched"))) { // as touch -r puts it back
+                const timespec times[2] = {before.st_atim, before.st_mtim};
+                QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(zip).constData(), times, 0) == 0);
+                QCOMPARE(QFileInfo(zip).size(), qint64(before.st_size));
+            }
             return;
         }
         QVERIFY(QFile::remove(zip));
@@ -569,13 +786,6 @@ void TestZipSelChanged::attachmentOfTheListedFile()
     Fixture fx;
     fx.archive(true);
     const QString name = QStringLiteral("IT01234567890_00001.xml");
-    const auto withText = [](const QString& number, const QByteArray& text) {
-        Doc d{number};
-        d.attach = QStringLiteral("nota.txt");
-        QByteArray xml = invoiceXml(d);
-        xml.replace("</NomeAttachment>", "</NomeAttachment><Attachment>" + text.toBase64() + "</Attachment>");
-        return xml;
-    };
     const QString path = fx.env.writeFile(fx.folder + name, withText(QStringLiteral("1"), "PRIMA NOTA 1"));
     Fixture::setModified(path, day(2024, 1, 10));
     if (sent) fx.record(path, QVariant(QDateTime(QDate(2024, 1, 31), QTime(0, 0))));
@@ -619,6 +829,62 @@ void TestZipSelChanged::attachmentOfTheListedFile()
     else
         QVERIFY2(messages.contains(QStringLiteral("Il file ") + path + kChanged),
                  qPrintable(messages.join(u'|')));
+}
+
+// A listed invoice with a text attachment whose name is swapped, as fast as the system
+// allows, between itself and another invoice of the same length and time with another
+// attachment, while the attachment is asked for over and over: it is the listed invoice's
+// own or none (told as changed), never the other's.
+void TestZipSelChanged::attachmentNeverOfAnother()
+{
+    Fixture fx;
+    fx.archive(true);
+    const QString name = QStringLiteral("IT01234567890_00001.xml");
+    const QString path = fx.env.writeFile(fx.folder + name, withText(QStringLiteral("1"), "PRIMA NOTA 1"));
+    Fixture::setModified(path, day(2024, 1, 10));
+    const QString mine = fx.env.work() + QStringLiteral("mia.xml");
+    const QString other = fx.env.writeFile(fx.env.work() + QStringLiteral("altra.xml"),
+                                           withText(QStringLiteral("2"), "ALTRA NOTA 2"));
+    Fixture::setModified(other, day(2024, 1, 10));
+    QCOMPARE(QFileInfo(other).size(), QFileInfo(path).size());
+    QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(mine).constData()) == 0);
+    F_ZipXML& w = fx.open();
+    w.Cmd_ListNew_Click();
+    QCOMPARE(w.Lst_XMLRows->ListCount(), 1);
+    ScriptedDialogs& d = fx.env.dialogs();
+    d.acceptOkBoxes = true;
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const QByteArray to = QFile::encodeName(path);
+        const QByteArray a = QFile::encodeName(mine), b = QFile::encodeName(other);
+        const QByteArray tmp = QFile::encodeName(fx.folder + QStringLiteral(".swap"));
+        while (!stop) {
+            for (const QByteArray& from : {b, a}) {
+                if (::link(from.constData(), tmp.constData()) == 0) ::rename(tmp.constData(), to.constData());
+            }
+        }
+    });
+    const QString out = G_DirApp + QStringLiteral("_ALLEGATO.TXT");
+    int own = 0;
+    QStringList foreign;
+    for (int i = 0; i < 2000 && foreign.isEmpty(); ++i) {
+        QFile::remove(out);
+        w.Lst_XMLRows->setListIndex(0);
+        d.answer(vb::Yes);
+        w.Lst_XML_DblClick();
+        if (!QFileInfo::exists(out)) continue;
+        const QByteArray shown = TestEnv::readFile(out);
+        if (shown == "PRIMA NOTA 1")
+            ++own;
+        else
+            foreign << QString::fromLatin1(shown);
+    }
+    stop = true;
+    swapper.join();
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(u'|')));
+    QVERIFY(d.allAnswered());
+    qInfo("the listed attachment shown %d times of 2000", own);
 }
 
 // The list file of the ZIP's name (from an earlier run of the day) replaced by a named pipe:
