@@ -212,8 +212,14 @@ QString holdListed(const QString& path, Held& h, bool* unreadable)
     *unreadable = false;
     const QByteArray name = QFile::encodeName(path);
     struct stat lst;
-    if (path.contains(QChar(0)) || ::lstat(name.constData(), &lst) != 0)
-        return QStringLiteral("non è più un file");
+    if (path.contains(QChar(0))) return QStringLiteral("non è più un file");
+    if (::lstat(name.constData(), &lst) != 0) {
+        const int code = errno;
+        if (code == ENOENT || code == ENOTDIR) return QStringLiteral("non è più un file");
+        // Still there, out of reach (its folder closed to us): a file that cannot be read.
+        *unreadable = true;
+        return QStringLiteral("Impossibile leggere il file %1 (%2)").arg(path, qt_error_string(code));
+    }
     h.link = S_ISLNK(lst.st_mode);
     const int follow = h.link ? 0 : O_NOFOLLOW;
     // Without O_NONBLOCK the open of a named pipe would wait for a writer.
