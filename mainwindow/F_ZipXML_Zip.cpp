@@ -637,11 +637,13 @@ void F_ZipXML::Cmd_ZipSel_Click()
         break;
     }
 
-    // 7-Zip reads and writes only in a folder of this run's own, which no one else may enter
-    // (nor, in the shared temporary folder, rename): the archive it builds and the copies it
-    // packs lie where no one can put a link or another file under their names. The archive
-    // takes its name, in place of an earlier one, only when every file is in: a failed run
-    // leaves the earlier archive as it was. The ".zip" ending keeps 7-Zip from adding its own.
+    // 7-Zip reads and writes only in folders of this run's own, which no one else may enter
+    // (nor, in a shared folder, rename): the archive it builds and the copies it packs lie
+    // where no one can put a link or another file under their names. The archive is built in
+    // the ZIP folder, so that it takes its name there in one rename and its size costs room
+    // only on the ZIP's own disk; the copies, one at a time, go to the temporary folder. The
+    // archive takes its name, in place of an earlier one, only when every file is in: a failed
+    // run leaves the earlier archive as it was. The ".zip" ending keeps 7-Zip from adding its own.
     const QString tempFolder = QDir::tempPath();
     const auto tempFault = [&](const QString& head, int code) {
         const FileWrite::Outcome fault = FileWrite::folderFault(tempFolder, code);
@@ -653,16 +655,25 @@ void F_ZipXML::Cmd_ZipSel_Click()
                stop, title);
         Beep();
     };
-    std::optional<QTemporaryDir> work;
+    std::optional<QTemporaryDir> building, work;
     QString tmpZip, copies;
     if (packed) {
-        work.emplace(tempFolder + QStringLiteral("/Plicora-ZIP-XXXXXX"));
-        const int code = errno;
-        tmpZip = work->path() + QLatin1Char('/') + QFileInfo(zipPath).fileName() + QStringLiteral(".tmp.zip");
-        copies = work->path() + QStringLiteral("/f/");
-        if (!work->isValid() || ::mkdir(QFile::encodeName(copies).constData(), 0700) != 0) {
+        building.emplace(QFileInfo(zipPath).path() + QStringLiteral("/.Plicora-ZIP-XXXXXX"));
+        if (!building->isValid()) {
             packed = false;
-            tempFault(QStringLiteral("Cartella temporanea : ") + tempFolder, work->isValid() ? errno : code);
+            tellZipNotWritten(zipPath, zipFolder, errno, title);
+        } else {
+            tmpZip = building->path() + QLatin1Char('/') + QFileInfo(zipPath).fileName() +
+                     QStringLiteral(".tmp.zip");
+        }
+    }
+    if (packed) {
+        work.emplace(tempFolder + QStringLiteral("/Plicora-ZIP-XXXXXX"));
+        if (!work->isValid()) {
+            packed = false;
+            tempFault(QStringLiteral("Cartella temporanea : ") + tempFolder, errno);
+        } else {
+            copies = work->path() + QLatin1Char('/');
         }
     }
     const QString program = SevenZip_Path();
@@ -735,10 +746,10 @@ void F_ZipXML::Cmd_ZipSel_Click()
         packed = false;
         // The cause may be the temporary folder or its disk, not the file: 7z's own words say which.
         QString cause = r.started ? errorLine(r.output) : r.error;
-        // 7z writes nowhere but the run's folder: no room is the temporary folder's disk,
-        // which its English words do not name.
+        // 7z writes nowhere but the run's folder in the ZIP folder: no room is that folder's
+        // disk, which its English words do not name.
         if (r.started && cause.contains(QStringLiteral("errno=28 ")))
-            cause += kCrLf + QStringLiteral("Disco pieno nella cartella temporanea : ") + tempFolder;
+            cause += kCrLf + QStringLiteral("Disco pieno nella cartella dello ZIP : ") + zipFolder;
         logLine(QStringLiteral("---XML-ZIP ERRORE : ") + QString::number(r.exitCode) + QStringLiteral(" : ") +
                 cause);
         MsgBox(QStringLiteral("ERRORE nella creazione del File ZIP !!") + kCrLf +
@@ -756,7 +767,9 @@ void F_ZipXML::Cmd_ZipSel_Click()
     ZipMade made;
     if (packed) made = installZip(tmpZip, zipPath, zipFolder, title);
     packed = packed && made.ok;
-    work.reset(); // the copies and whatever 7z left go with the run's folder
+    // The copies and whatever 7z left go with the run's folders.
+    work.reset();
+    building.reset();
 
     bool mailFlag = false;
     bool mailSent = false;

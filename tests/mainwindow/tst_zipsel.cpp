@@ -140,15 +140,14 @@ void TestZipSel::definitiveRun()
                  (QStringList{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-y"),
                               QStringLiteral("-bd"), QStringLiteral("-spd"), QStringLiteral("--")}));
         QCOMPARE(args.size(), 8);
-        // The archive is built, and each file packed from its own copy, in the run's folder
-        // of its own under the temporary folder, under the file's name.
+        // The archive is built in a folder of the run's own in the ZIP folder; each file is
+        // packed from its own copy, under the file's name, in another under the temporary folder.
         QCOMPARE(QFileInfo(args.value(6)).fileName(),
                  QFileInfo(zipPath).fileName() + QStringLiteral(".tmp.zip"));
-        QVERIFY2(args.value(6).startsWith(QDir::tempPath() + QStringLiteral("/Plicora-ZIP-")),
-                 qPrintable(args[6]));
+        QVERIFY2(args.value(6).startsWith(zipDir + QStringLiteral(".Plicora-ZIP-")), qPrintable(args[6]));
         QCOMPARE(QFileInfo(args.value(7)).fileName(), listOrder[i]);
-        QCOMPARE(QFileInfo(args.value(7)).absolutePath(),
-                 QFileInfo(args.value(6)).absolutePath() + QStringLiteral("/f"));
+        QVERIFY2(args.value(7).startsWith(QDir::tempPath() + QStringLiteral("/Plicora-ZIP-")),
+                 qPrintable(args[7]));
     }
 
     if (packs) {

@@ -498,8 +498,8 @@ void TestZipSelCases::sevenZipFailures_data()
     QTest::newRow("7z missing at load") << QStringLiteral("missing");
     QTest::newRow("ZIP folder runs through a file") << QStringLiteral("through a file");
     QTest::newRow("ZIP folder full") << QStringLiteral("full");
+    QTest::newRow("ZIP folder full after the first file") << QStringLiteral("full after one");
     QTest::newRow("temporary folder full") << QStringLiteral("temp full");
-    QTest::newRow("temporary folder full after the first copy") << QStringLiteral("temp full after one");
 }
 
 void TestZipSelCases::sevenZipFailures()
@@ -515,9 +515,9 @@ void TestZipSelCases::sevenZipFailures()
         fx.env.writeFile(fx.env.work() + QStringLiteral("plain.txt"), "x");
         zipDir = fx.env.work() + QStringLiteral("plain.txt/sub/");
     }
-    // A full ZIP folder that holds the ZIP of the same name from an earlier run, or a full
-    // temporary folder, where the archive is built and the files copied for it.
-    const bool full = failure == QStringLiteral("full");
+    // A full ZIP folder that holds the ZIP of the same name from an earlier run, where the
+    // archive is built, or a full temporary folder, where the files are copied for it.
+    const bool full = failure.startsWith(QStringLiteral("full"));
     const bool tempFull = failure.startsWith(QStringLiteral("temp full"));
     std::unique_ptr<SmallDisk> disk;
     const QString zipPath = zipDir + QStringLiteral("20240112_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
@@ -534,12 +534,12 @@ void TestZipSelCases::sevenZipFailures()
         disk = std::make_unique<SmallDisk>(zipDir);
         if (!disk->mounted()) QSKIP("no file system can be mounted here");
         fx.env.writeFile(zipPath, earlier);
-        QVERIFY(disk->fill(0));
+        QVERIFY(disk->fill(failure == QStringLiteral("full") ? 0 : 1));
     } else if (tempFull) {
         QDir().mkpath(temp);
         disk = std::make_unique<SmallDisk>(temp);
         if (!disk->mounted()) QSKIP("no file system can be mounted here");
-        QVERIFY(disk->fill(failure == QStringLiteral("temp full") ? 0 : 1));
+        QVERIFY(disk->fill(0));
         qputenv("TMPDIR", QFile::encodeName(temp));
     }
     const QByteArray oldPath = qgetenv("PATH");
@@ -562,29 +562,31 @@ void TestZipSelCases::sevenZipFailures()
     } else {
         QCOMPARE(messages.size(), 3);
         if (full) {
-            // Both files to send are packed; the archive then finds no room under its name.
+            // The file named is the one 7z was packing; the cause is the ZIP folder's, whose
+            // earlier archive stays and which keeps nothing of the run.
+            const int runs = failure == QStringLiteral("full") ? 1 : 2;
             QCOMPARE(messages[1],
-                     QStringLiteral("ERRORE nella creazione del File ZIP !!\r\n") + zipPath +
-                         QStringLiteral("\r\n( disco pieno )\r\nDisco pieno nella cartella dello ZIP : ") +
+                     QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
+                         fx.folder + files.names[runs == 1 ? 0 : 2] +
+                         QStringLiteral("\r\n( 7z : codice 2 )\r\nerrno=28 : No space left on "
+                                        "device\r\nDisco pieno nella cartella dello ZIP : ") +
                          zipDir);
-            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), 2);
+            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), runs);
             QCOMPARE(TestEnv::readFile(zipPath), earlier);
-            QCOMPARE(QDir(zipDir).entryList(QDir::Files | QDir::Hidden),
+            QCOMPARE(QDir(zipDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                      (QStringList{QStringLiteral(".filler"), QFileInfo(zipPath).fileName()}));
         } else if (tempFull) {
-            // The file named is the one being copied or packed; the cause is the temporary
-            // folder's, which is left as it was.
-            const bool copy = failure == QStringLiteral("temp full");
-            QCOMPARE(
-                messages[1],
-                QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
-                    fx.folder + files.names[0] +
-                    (copy ? QStringLiteral("\r\n( disco pieno )")
-                          : QStringLiteral("\r\n( 7z : codice 2 )\r\nerrno=28 : No space left on device")) +
-                    QStringLiteral("\r\nDisco pieno nella cartella temporanea : ") + temp);
-            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), copy ? 0 : 1);
+            // The file named is the one being copied; the cause is the temporary folder's,
+            // which is left as it was.
+            QCOMPARE(messages[1],
+                     QStringLiteral("ERRORE nella creazione del File ZIP !!\r\nFile non compattato : ") +
+                         fx.folder + files.names[0] + QStringLiteral("\r\n( disco pieno )") +
+                         QStringLiteral("\r\nDisco pieno nella cartella temporanea : ") + temp);
+            QCOMPARE(startsOf(fx, QStringLiteral("wait")).size(), 0);
             QVERIFY(!QFileInfo::exists(zipPath));
             QCOMPARE(QDir(temp).entryList({QStringLiteral("Plicora-*")}, QDir::AllEntries | QDir::Hidden),
+                     QStringList());
+            QCOMPARE(QDir(zipDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                      QStringList());
         } else {
             // Told before anything is packed.
@@ -603,9 +605,9 @@ void TestZipSelCases::sevenZipFailures()
     QVERIFY(w.Cmb_FoldXML->isEnabled());
 }
 
-// A ZIP folder on another disk than the temporary folder, a symbolic link at the ZIP's name
-// to a file outside: the archive built in the temporary folder is copied beside its name and
-// takes it, the link goes and the file outside is left as it was, and the archive is mailed.
+// A ZIP folder on another disk than the temporary folder, where the files are copied, and a
+// symbolic link at the ZIP's name to a file outside: the archive takes the name, the link goes
+// and the file outside is left as it was, the run leaves nothing else there, and it is mailed.
 void TestZipSelCases::zipFolderOnAnotherDisk()
 {
     Fixture fx;
@@ -632,8 +634,9 @@ void TestZipSelCases::zipFolderOnAnotherDisk()
     QVERIFY(!QFileInfo(zip).isSymLink());
     QCOMPARE(extracted(zip, fx.env.work() + QStringLiteral("out")), files.only(QStringLiteral("AC")));
     QCOMPARE(startsOf(fx, QStringLiteral("wait"), QStringLiteral("xdg-email")).size(), 1);
-    QCOMPARE(QDir(zipDir).entryList({QStringLiteral("*.tmp.zip")}, QDir::AllEntries | QDir::Hidden),
-             QStringList());
+    QCOMPARE(QDir(zipDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QFileInfo(zip).fileName(),
+                          QStringLiteral("20240112_RIF_") + fx.key() + QStringLiteral("_ZIPLIST.TXT")}));
     QVERIFY(datSend(fx.cn, files.names[0]).isValid());
 }
 
