@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ado
@@ -37,11 +38,25 @@ int& waitMs()
     return ms;
 }
 
+// The lock file is the archive's own regular file: a link put under its name (which would
+// make a file wherever it points) goes and a new file takes its place; a pipe is not waited on.
 int openLockFile(const QString& path)
 {
     const QByteArray n = QFile::encodeName(path);
-    int fd = ::open(n.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) fd = ::open(n.constData(), O_RDONLY | O_CLOEXEC);
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(n.constData(), O_RDWR | O_CREAT | flags, 0666);
+    if (fd < 0 && errno == ELOOP && ::unlink(n.constData()) == 0) {
+        fd = ::open(n.constData(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+        // Another copy made it first: that one is the lock.
+        if (fd < 0 && errno == EEXIST) fd = ::open(n.constData(), O_RDWR | flags);
+    }
+    if (fd < 0 && errno != ELOOP) fd = ::open(n.constData(), O_RDONLY | flags);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
     return fd;
 }
 

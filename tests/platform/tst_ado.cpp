@@ -1,4 +1,5 @@
 #include "platform/ado/Ado.h"
+#include "platform/ado/ArchiveLock.h"
 #include "support/PermissionsBind.h"
 #include "support/SmallDisk.h"
 
@@ -654,6 +655,42 @@ class TstAdo : public QObject
             QVERIFY(QFile::remove(linked));
         }
         QVERIFY(QDir(outside).removeRecursively());
+    }
+
+    // The archive's lock file is a file of its own: a link planted at its name, even one
+    // pointing nowhere, makes no file where it points, and the archive opens and compacts.
+    void lockFileNeverThroughALink_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("a link to a file outside") << true;
+        QTest::newRow("a link pointing nowhere") << false;
+    }
+    void lockFileNeverThroughALink()
+    {
+        QFETCH(bool, targetExists);
+        fresh(QStringLiteral("CREATE TABLE T (k int)"));
+        cn_.Close();
+        const QString lock = ArchiveLockPath(path_);
+        QFile::remove(lock);
+        QTemporaryDir outside;
+        const QString target = outside.path() + QStringLiteral("/.profile");
+        if (targetExists) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("PATH=/usr/bin\n");
+        }
+        QVERIFY(QFile::link(target, lock));
+        const QDateTime before = QFileInfo(target).lastModified();
+        cn_.Open(connText(path_));
+        cn_.Execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+        cn_.Close();
+        QFile::remove(dir_.path() + QStringLiteral("/Compactz.mdb"));
+        CompactDatabase(path_, dir_.path() + QStringLiteral("/Compactz.mdb"));
+        QCOMPARE(QFileInfo::exists(target), targetExists);
+        if (targetExists) QCOMPARE(QFileInfo(target).lastModified(), before);
+        QVERIFY(!QFileInfo(lock).isSymLink());
+        QVERIFY(QFileInfo(lock).isFile());
+        QFile::remove(dir_.path() + QStringLiteral("/Compactz.mdb"));
     }
 
     // A kept statement whose table changed between two executions, by another
