@@ -10,8 +10,8 @@
 #include "foundation/StartSettings.h"
 #include "platform/Folders.h"
 #include "qor/Cl_QOR.h"
-#include "support/ChmodWhen.h"
 #include "support/InvoiceMaker.h"
+#include "support/OutOfReach.h"
 #include "support/PermissionsBind.h"
 #include "support/TestEnv.h"
 
@@ -21,8 +21,6 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
-
-#include <optional>
 
 using namespace ado;
 
@@ -117,6 +115,24 @@ struct Fixture {
 QString text(const QVariant& v)
 {
     return IsNull(v) ? QStringLiteral("<Null>") : ValueText(v);
+}
+
+// How a run of MDB_UpdFiles ended: the error's number and text, 0 and none for no error.
+struct RunError {
+    int number = 0;
+    QString why;
+};
+
+RunError updFilesError(Connection& cn, qint32 key)
+{
+    RunError out;
+    try {
+        MDB_UpdFiles(cn, key);
+    } catch (const XML_ReadError& e) {
+        out.number = e.Number;
+        out.why = e.Description;
+    }
+    return out;
 }
 
 } // namespace
@@ -463,34 +479,18 @@ void TstUpdFiles::filesOutOfReach()
         fx.write(QStringLiteral("IT01_%1.xml").arg(n), Doc{QString::number(n)});
     PermissionsBind perms;
     if (!perms.active()) QSKIP("permissions cannot be made to count here");
-    const auto reopen = [&] {
-        QFile::setPermissions(fx.folder,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    };
-    std::optional<ChmodWhen> cut;
+    OutOfReach out(fx.folder);
     if (midRun) {
-        cut.emplace(fx.folder, QFileDevice::Permissions(), [] {
+        out.closeWhen([] {
             return F_MSG::isLoaded() &&
                    F_MSG::instance().Lbl_Msg->text().contains(QStringLiteral("IT01_1.xml"));
         });
-    } else {
-        QFile::setPermissions(fx.folder,
-                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        if (!PermissionsBind::reachRefused(fx.folder + QStringLiteral("IT01_1.xml"))) {
-            reopen();
-            QSKIP("a folder's files cannot be put out of reach here");
-        }
+    } else if (!out.closeNow(fx.folder + QStringLiteral("IT01_1.xml"))) {
+        QSKIP("a folder's files cannot be put out of reach here");
     }
-    QString why;
-    int number = 0;
-    try {
-        MDB_UpdFiles(fx.cn, key);
-    } catch (const XML_ReadError& e) {
-        why = e.Description;
-        number = e.Number;
-    }
-    reopen();
-    if (cut) QVERIFY(cut->done());
+    const auto [number, why] = updFilesError(fx.cn, key);
+    out.reopen();
+    QVERIFY(out.closed());
     const QString failed = fx.folder + QStringLiteral("IT01_%1.xml").arg(rows + 1);
     QCOMPARE(number, 70);
     QVERIFY2(why.startsWith(QStringLiteral("Impossibile leggere il file ") + failed + QStringLiteral(" (")),
@@ -524,14 +524,7 @@ void TstUpdFiles::folderMovedDuringRun()
         done = QDir().rename(fx.folder, moved);
     });
     watch.start();
-    QString why;
-    int number = 0;
-    try {
-        MDB_UpdFiles(fx.cn, key);
-    } catch (const XML_ReadError& e) {
-        why = e.Description;
-        number = e.Number;
-    }
+    const auto [number, why] = updFilesError(fx.cn, key);
     QVERIFY(done);
     QCOMPARE(number, 76);
     QCOMPARE(why, QStringLiteral("Cartella non trovata : ") + fx.folder);

@@ -22,13 +22,6 @@ folder="$work/fatture/" zipdir="$work/zip/"
 mkdir -p "$folder" "$zipdir"
 configured_user "$folder" "$zipdir"
 ini="$work/win/QOR_PLCR.INI"
-here=$(dirname "$0")
-texts() {
-  local bus
-  bus=$(HOME="$work/home" gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-    --method org.a11y.Bus.GetAddress 2>/dev/null | sed -n "s/^('\(.*\)',)$/\1/p")
-  python3 "$here/texts_shown.py" "$bus"
-}
 # fill_disk <blocks>: a file of the test's own takes every block of the disk but that many.
 fill_disk() {
   rm -f "$work/win/.filler"
@@ -48,12 +41,8 @@ main=$(main_window)
 rm -f "$ini" && mkdir "$ini" || fail "QOR_PLCR.INI could not be replaced by a folder"
 keys_to "$main" alt+f c
 box=$(new_window 15 "$main_title" "$main") || fail "no question after File > Chiudi with settings that cannot be saved"
-asked=""
-for _ in $(seq 50); do
-  asked=$(texts | grep 'Chiudo comunque la finestra') && break
-  sleep 0.2
-done
-[ -n "$asked" ] || fail "the box does not ask whether to close all the same: $(texts)"
+asked=$(wait_text 50 'Chiudo comunque la finestra')
+[ -n "$asked" ] || fail "the box does not ask whether to close all the same: $(texts_shown)"
 answer "$box" Return # "No", the default button
 sleep 1
 ended && { wait "$app_pid"; fail "the program ended (exit $?) on 'No' to File > Chiudi"; }
@@ -91,12 +80,8 @@ fill_disk 1
 cp "$ini" "$work/ini.keep"
 keys_to "$main" alt+F4
 box=$(new_window 15 "$main_title" "$main") || fail "no message after a close whose settings did not fit"
-told=""
-for _ in $(seq 50); do
-  told=$(texts | grep 'Impostazioni NON salvate') && break
-  sleep 0.2
-done
-[ -n "$told" ] || fail "the message does not tell the settings were not saved: $(texts)"
+told=$(wait_text 50 'Impostazioni NON salvate')
+[ -n "$told" ] || fail "the message does not tell the settings were not saved: $(texts_shown)"
 case "$told" in
   *"QOR_PLCR.INI|"*"disco pieno"*) ;;
   *) fail "the message does not tell the disk is full: $told" ;;

@@ -82,6 +82,27 @@ click_control() {
   xdotool mousemove --sync $((WX + WW / 2)) $((WY + WH / 2)) click "$1"
 }
 
+# texts_shown: the texts the running program shows (texts_shown.py: the accessible names of
+# its controls, one a line). Call after start_a11y.
+texts_shown() {
+  local bus
+  bus=$(HOME="$work/home" gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.a11y.Bus.GetAddress 2>/dev/null | sed -n "s/^('\(.*\)',)$/\1/p")
+  python3 "$(dirname "${BASH_SOURCE[0]}")/texts_shown.py" "$bus"
+}
+
+# wait_text <tries> <grep argument...>: polls the texts shown, every 0.2 s, that many times,
+# until grep finds one; prints what it found, or returns 1 when nothing came.
+wait_text() {
+  local tries=$1 found i
+  shift
+  for ((i = 0; i < tries; i++)); do
+    found=$(texts_shown | grep "$@") && { echo "$found"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
 # start_app: the program with this installation's folders, on this display.
 start_app() {
   QT_QPA_PLATFORM=xcb PLICORA_APPDIR="$work/app/" PLICORA_WINDIR="$work/win/" PLICORA_REGDIR="$work/reg/" \
@@ -302,6 +323,21 @@ folder_key() {
   echo "$sum"
 }
 
+# copy_invoices [-d <date>] <folder> <invoice...>: those fixtures copied into the folder
+# (made if need be), writable by their owner; with -d, received at that date (touch -d).
+copy_invoices() {
+  local received="" folder f fixtures
+  if [ "$1" = -d ]; then received=$2; shift 2; fi
+  folder=$1; shift
+  fixtures="$(dirname "${BASH_SOURCE[0]}")/../fixtures/fatturapa"
+  mkdir -p "$folder"
+  for f in "$@"; do
+    cp "$fixtures/$f" "$folder" || fail "no fixture $f"
+    chmod u+w "$folder$f"
+    [ -z "$received" ] || touch -d "$received" "$folder$f"
+  done
+}
+
 # configured_user <folder> <zip folder> [upkeep date]: settings of a user whose base folder of
 # invoices and ZIP folder are set, with the folders' last upkeep on that day (dd/mm/yyyy, by
 # default today) and a viewer that notes each file it is asked to show in $work/viewed.
@@ -328,15 +364,9 @@ EOF
 # client, on a desktop with a program for mailto links. The caller writes $work/bin/xdg-email,
 # which is first on PATH; then mail_zip_until_definitive with the same invoices.
 mail_client_user() {
-  local fixtures f
-  fixtures="$(dirname "${BASH_SOURCE[0]}")/../fixtures/fatturapa"
   folder="$work/fatture/" zipdir="$work/zip/"
-  mkdir -p "$folder" "$zipdir" "$work/bin" "$work/config" "$work/data/applications"
-  for f in "$@"; do
-    cp "$fixtures/$f" "$folder" || fail "no fixture $f"
-    chmod u+w "$folder$f"
-    touch -d "2024-03-15 10:00" "$folder$f"
-  done
+  mkdir -p "$zipdir" "$work/bin" "$work/config" "$work/data/applications"
+  copy_invoices -d "2024-03-15 10:00" "$folder" "$@"
   configured_user "$folder" "$zipdir"
   printf '[MailXML]\r\nMode=MAPI\r\nIndir=studio@x.it\r\n' >>"$work/win/QOR_PLCR.INI"
   printf '[Default Applications]\nx-scheme-handler/mailto=posta.desktop\n' >"$work/config/mimeapps.list"

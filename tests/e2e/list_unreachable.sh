@@ -23,32 +23,18 @@ fi
 invoices=(IT01234567890_FPA01.xml IT01234567890_FPR02.xml IT02780790107_11004.xml IT05979361218_006.XML)
 fixtures="$(dirname "$0")/../fixtures/fatturapa"
 folder="$work/fatture/" zipdir="$work/zip/"
-mkdir -p "$folder" "$zipdir"
-for f in "${invoices[@]}"; do
-  cp "$fixtures/$f" "$folder" || fail "no fixture $f"
-  chmod u+w "$folder$f"
-done
+mkdir -p "$zipdir"
+copy_invoices "$folder" "${invoices[@]}"
 configured_user "$folder" "$zipdir"
 key=$(folder_key "$folder")
 log="$work/app/XMLGESTALO_Debug.LOG"
-here=$(dirname "$0")
 cleanup_rights() { chmod 755 "$folder" 2>/dev/null; cleanup; }
 trap cleanup_rights EXIT
 
-texts() {
-  local bus
-  bus=$(HOME="$work/home" gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-    --method org.a11y.Bus.GetAddress 2>/dev/null | sed -n "s/^('\(.*\)',)$/\1/p")
-  python3 "$here/texts_shown.py" "$bus"
-}
 # status_is <text>: the status bar shows that text (polled while the run ends).
 status_is() {
-  local _
-  for _ in $(seq 100); do
-    texts | grep -xF -- "$1" >/dev/null && return 0
-    sleep 0.2
-  done
-  fail "the status bar does not show '$1': $(texts | grep -E 'lettura|Lettura|Cartella')"
+  wait_text 100 -xF -- "$1" >/dev/null ||
+    fail "the status bar does not show '$1': $(texts_shown | grep -E 'lettura|Lettura|Cartella')"
 }
 recorded() {
   python3 - "$work/app/DIR_TMP.MDB" "$key" <<'PY'

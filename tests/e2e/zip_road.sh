@@ -18,12 +18,8 @@ start_display
 invoices=(IT01234567890_FPA01.xml IT01234567890_FPR02.xml IT02780790107_11004.xml IT05979361218_006.XML)
 fixtures="$(dirname "$0")/../fixtures/fatturapa"
 folder="$work/fatture/" zipdir="$work/zip/"
-mkdir -p "$folder" "$zipdir"
-for f in "${invoices[@]}"; do
-  cp "$fixtures/$f" "$folder" || fail "no fixture $f"
-  chmod u+w "$folder$f"
-  touch -d "2024-03-15 10:00" "$folder$f" # received that day: it names the ZIP
-done
+mkdir -p "$zipdir"
+copy_invoices -d "2024-03-15 10:00" "$folder" "${invoices[@]}" # received that day: it names the ZIP
 configured_user "$folder" "$zipdir"
 key=$(folder_key "$folder")
 stem="20240315_E2E_$key"

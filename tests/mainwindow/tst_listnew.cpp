@@ -11,8 +11,8 @@
 #include "platform/IniFile.h"
 #include "qor/Cl_QOR.h"
 #include "startup/M_MV_Main.h"
-#include "support/ChmodWhen.h"
 #include "support/ListFixture.h"
+#include "support/OutOfReach.h"
 #include "support/PermissionsBind.h"
 #include "support/RecordingLauncher.h"
 #include "support/SmallDisk.h"
@@ -655,27 +655,17 @@ void TestListNew::filesOutOfReach()
     F_ZipXML& w = fx.open();
     PermissionsBind perms;
     if (!perms.active()) QSKIP("permissions cannot be made to count here");
-    const auto reopen = [&] {
-        QFile::setPermissions(fx.folder,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    };
-    std::optional<ChmodWhen> cut;
+    OutOfReach out(fx.folder);
     if (midRun) {
         // After the pause that shows the first new file recorded.
-        cut.emplace(fx.folder, QFileDevice::Permissions(),
-                    [&w] { return w.status().startsWith(QStringLiteral("--> Aggiornato MDB")); });
-    } else {
-        QFile::setPermissions(fx.folder,
-                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        if (!PermissionsBind::reachRefused(fx.folder + names[0])) {
-            reopen();
-            QSKIP("a folder's files cannot be put out of reach here");
-        }
+        out.closeWhen([&w] { return w.status().startsWith(QStringLiteral("--> Aggiornato MDB")); });
+    } else if (!out.closeNow(fx.folder + names[0])) {
+        QSKIP("a folder's files cannot be put out of reach here");
     }
     w.Cmd_ListNew_Click();
     const QString status = w.status();
-    reopen();
-    if (cut) QVERIFY(cut->done());
+    out.reopen();
+    QVERIFY(out.closed());
 
     const int recorded = midRun ? 1 : 0;
     QStringList listed = Fixture::listedNames();

@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -22,15 +21,6 @@ namespace
 {
 
 const QString kMail = QStringLiteral("MailXML");
-
-// 7z runs for real; any other program waited for (the desktop mail client) is only
-// recorded, as started and ended with 0.
-Launcher::Result sevenZipForReal(const QString& program, const QStringList& args, const QString& dir)
-{
-    if (QFileInfo(program).fileName() == QLatin1String("7z"))
-        return RecordingLauncher::runForReal(program, args, dir);
-    return Launcher::Result{true, 0, {}, {}};
-}
 
 QList<RecordingLauncher::Start> startsOf(Fixture& fx, const QString& kind, const QString& programName = {})
 {
@@ -67,18 +57,6 @@ struct ThreeFiles {
         return out;
     }
 };
-
-// The main window on the fixture's folder, the list built and every row selected.
-F_ZipXML& listedAndSelected(Fixture& fx, const QString& zipDir, bool mail = false)
-{
-    F_ZipXML& w = fx.open();
-    w.Cmd_ListNew_Click();
-    w.Lst_XMLRows->selectAll(true);
-    w.Txt_DirZIP.setText(zipDir);
-    w.Txt_Rif.setText(QStringLiteral("RIF"));
-    w.Chk_DoMail.setValue(mail ? 1 : 0);
-    return w;
-}
 
 } // namespace
 
@@ -523,13 +501,7 @@ void TestZipSelCases::sevenZipFailures()
     const QString zipPath = zipDir + QStringLiteral("20240112_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
     const QByteArray earlier = "PK an earlier archive";
     const QString temp = fx.env.work() + QStringLiteral("tmp");
-    const QByteArray oldTemp = qgetenv("TMPDIR");
-    const auto restoreTemp = qScopeGuard([&] {
-        if (oldTemp.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", oldTemp);
-    });
+    TmpDirGuard tmpDir;
     if (full) {
         disk = std::make_unique<SmallDisk>(zipDir);
         if (!disk->mounted()) QSKIP("no file system can be mounted here");
@@ -540,7 +512,7 @@ void TestZipSelCases::sevenZipFailures()
         disk = std::make_unique<SmallDisk>(temp);
         if (!disk->mounted()) QSKIP("no file system can be mounted here");
         QVERIFY(disk->fill(0));
-        qputenv("TMPDIR", QFile::encodeName(temp));
+        tmpDir.set(temp);
     }
     const QByteArray oldPath = qgetenv("PATH");
     QTemporaryDir empty;

@@ -10,7 +10,6 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 
 #include <atomic>
 #include <chrono>
@@ -161,6 +160,39 @@ QByteArray withText(const QString& number, const QByteArray& text)
 
 const QByteArray kSecret = "IBAN IT60X0542811101000000123456 password=segreta";
 
+// Three invoices written in the fixture's folder, received on 10, 12 and 11 January: in the
+// list, by date, 00003 comes second.
+struct Three {
+    QStringList names{QStringLiteral("IT01234567890_00001.xml"), QStringLiteral("IT01234567890_00002.xml"),
+                      QStringLiteral("IT01234567890_00003.xml")};
+    QList<QDateTime> received{day(2024, 1, 10), day(2024, 1, 12), day(2024, 1, 11)};
+};
+
+Three writeThree(Fixture& fx)
+{
+    Three t;
+    for (int i = 0; i < 3; ++i)
+        fx.write(t.names[i], Doc{QString::number(i + 1)}, t.received[i]);
+    return t;
+}
+
+// The ZIP folder of a run, made in the test's work folder.
+QString zipFolder(Fixture& fx)
+{
+    const QString dir = fx.env.work() + QStringLiteral("zip/");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The ZIP mailed through the desktop mail client: 7z runs for real, xdg-email stands in as
+// a program that ends with 0 and reads nothing.
+void mailByDesktopClient(Fixture& fx)
+{
+    IniFile::write(kIni, QStringLiteral("MailXML"), QStringLiteral("Mode"), QStringLiteral("MAPI"));
+    IniFile::write(kIni, QStringLiteral("MailXML"), QStringLiteral("Indir"), QStringLiteral("studio@x.it"));
+    fx.env.launcher().onRun = &sevenZipForReal;
+}
+
 } // namespace
 
 class TestZipSelChanged : public QObject
@@ -210,22 +242,17 @@ void TestZipSelChanged::zipChecksEachFile()
     QFETCH(int, runs);
     Fixture fx;
     fx.archive(true);
-    const QStringList names{QStringLiteral("IT01234567890_00001.xml"),
-                            QStringLiteral("IT01234567890_00002.xml"),
-                            QStringLiteral("IT01234567890_00003.xml")};
-    const QDateTime received[] = {day(2024, 1, 10), day(2024, 1, 12), day(2024, 1, 11)};
-    for (int i = 0; i < 3; ++i)
-        fx.write(names[i], Doc{QString::number(i + 1)}, received[i]);
+    const Three three = writeThree(fx);
+    const QStringList& names = three.names;
     const QString changed = fx.folder + names[2];
     if (change == QStringLiteral("link to no invoice")) {
         const QString other =
             fx.env.writeFile(fx.env.work() + QStringLiteral("segreto.txt"), "non una fattura");
-        Fixture::setModified(other, received[2]);
+        Fixture::setModified(other, three.received[2]);
         QVERIFY(QFile::remove(changed));
         QVERIFY(QFile::link(other, changed));
     }
-    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
-    QDir().mkpath(zipDir);
+    const QString zipDir = zipFolder(fx);
     const QString stem = zipDir + QStringLiteral("20240112_RIF_") + fx.key();
     PipeWatchdog watchdog(changed);
     fx.env.launcher().onRun = [&](const QString& program, const QStringList& args, const QString& dir) {
@@ -236,14 +263,9 @@ void TestZipSelChanged::zipChecksEachFile()
         return RecordingLauncher::runForReal(program, args, dir);
     };
 
-    F_ZipXML& w = fx.open();
-    w.Cmd_ListNew_Click();
+    F_ZipXML& w = listedAndSelected(fx, zipDir);
     QCOMPARE(w.Lst_XMLRows->ListCount(), 3);
     QCOMPARE(w.Lst_XMLRows->FileName(1), names[2]);
-    w.Lst_XMLRows->selectAll(true);
-    w.Txt_DirZIP.setText(zipDir);
-    w.Txt_Rif.setText(QStringLiteral("RIF"));
-    w.Chk_DoMail.setValue(0);
     const QStringList iniBefore = IniFile::readSection(kIni, kSec);
 
     if (change == QStringLiteral("folder")) {
@@ -256,7 +278,7 @@ void TestZipSelChanged::zipChecksEachFile()
     } else if (change == QStringLiteral("other invoice")) {
         Doc d{QStringLiteral("3000")};
         d.destin = QStringLiteral("GAMMA SPA ALTRA");
-        fx.write(names[2], d, received[2]);
+        fx.write(names[2], d, three.received[2]);
     } else if (change == QStringLiteral("deleted")) {
         QVERIFY(QFile::remove(changed));
     } else if (change == QStringLiteral("while packing")) {
@@ -317,19 +339,13 @@ void TestZipSelChanged::stampsTheFilesOwnRow()
     const QByteArray bytes = TestEnv::readFile(fx.write(name, other, day(2024, 1, 10)));
     const qint64 newLength = bytes.size();
     QVERIFY(newLength != oldLength);
-    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
-    QDir().mkpath(zipDir);
+    const QString zipDir = zipFolder(fx);
     fx.env.launcher().onRun = &RecordingLauncher::runForReal;
 
-    F_ZipXML& w = fx.open();
-    w.Cmd_ListNew_Click();
+    F_ZipXML& w = listedAndSelected(fx, zipDir);
     QCOMPARE(fx.filesRows(name), qint64(2));
     QCOMPARE(w.Lst_XMLRows->ListCount(), 1);
     QVERIFY2(w.Lst_XMLRows->Field(0, 10).isEmpty(), qPrintable(w.Lst_XMLRows->List(0)));
-    w.Lst_XMLRows->selectAll(true);
-    w.Txt_DirZIP.setText(zipDir);
-    w.Txt_Rif.setText(QStringLiteral("RIF"));
-    w.Chk_DoMail.setValue(0);
     if (rowGone) fx.cn.Execute(QStringLiteral("DELETE FROM FILES WHERE val_lunfile=?"), {double(newLength)});
     fx.env.dialogs().answer(vb::Yes).answer(vb::Yes);
     w.Cmd_ZipSel_Click();
@@ -503,24 +519,13 @@ void TestZipSelChanged::packsWhatWasChecked()
     fx.archive(true);
     const QString temp = fx.env.work() + QStringLiteral("tmp/");
     QDir().mkpath(temp);
-    const QByteArray oldTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temp));
-    const auto restore = qScopeGuard([&] {
-        if (oldTemp.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", oldTemp);
-    });
-    const QStringList names{QStringLiteral("IT01234567890_00001.xml"),
-                            QStringLiteral("IT01234567890_00002.xml"),
-                            QStringLiteral("IT01234567890_00003.xml")};
-    const QDateTime received[] = {day(2024, 1, 10), day(2024, 1, 12), day(2024, 1, 11)};
-    for (int i = 0; i < 3; ++i)
-        fx.write(names[i], Doc{QString::number(i + 1)}, received[i]);
+    TmpDirGuard tmpDir;
+    tmpDir.set(temp);
+    const Three three = writeThree(fx);
+    const QStringList& names = three.names;
     const QString changed = fx.folder + names[2];
     const QString secret = fx.env.writeFile(fx.env.work() + QStringLiteral("privato.txt"), kSecret);
-    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
-    QDir().mkpath(zipDir);
+    const QString zipDir = zipFolder(fx);
     const QString stem = zipDir + QStringLiteral("20240112_RIF_") + fx.key();
     bool done = false;
     fx.env.launcher().onRun = [&](const QString& program, const QStringList& args, const QString& dir) {
@@ -540,14 +545,9 @@ void TestZipSelChanged::packsWhatWasChecked()
         return RecordingLauncher::runForReal(program, args, dir);
     };
 
-    F_ZipXML& w = fx.open();
-    w.Cmd_ListNew_Click();
+    F_ZipXML& w = listedAndSelected(fx, zipDir);
     QCOMPARE(w.Lst_XMLRows->ListCount(), 3);
     QCOMPARE(w.Lst_XMLRows->FileName(1), names[2]);
-    w.Lst_XMLRows->selectAll(true);
-    w.Txt_DirZIP.setText(zipDir);
-    w.Txt_Rif.setText(QStringLiteral("RIF"));
-    w.Chk_DoMail.setValue(0);
     const QStringList iniBefore = IniFile::readSection(kIni, kSec);
     fx.env.dialogs().answer(vb::Yes).answer(vb::Yes); // confirm; "Definitiva ?" would be next
     w.Cmd_ZipSel_Click();
@@ -605,8 +605,7 @@ void TestZipSelChanged::zipNamesTakenByLinks()
     for (int i = 0; i < 2; ++i)
         bytes.insert(names[i], TestEnv::readFile(
                                    fx.write(names[i], Doc{QString::number(i + 1)}, day(2024, 1, 10 + i))));
-    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
-    QDir().mkpath(zipDir);
+    const QString zipDir = zipFolder(fx);
     const QString zip = zipDir + QStringLiteral("20240111_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
     const QString name = at == QStringLiteral("zip") ? zip : zip + QStringLiteral(".tmp.zip");
     const QString outside = toZip ? privateZip(fx, kSecret)
@@ -624,13 +623,8 @@ void TestZipSelChanged::zipNamesTakenByLinks()
         return RecordingLauncher::runForReal(program, args, dir);
     };
 
-    F_ZipXML& w = fx.open();
-    w.Cmd_ListNew_Click();
+    F_ZipXML& w = listedAndSelected(fx, zipDir);
     QCOMPARE(w.Lst_XMLRows->ListCount(), 2);
-    w.Lst_XMLRows->selectAll(true);
-    w.Txt_DirZIP.setText(zipDir);
-    w.Txt_Rif.setText(QStringLiteral("RIF"));
-    w.Chk_DoMail.setValue(0);
     fx.env.dialogs().answer(vb::Yes).answer(vb::Yes);
     w.Cmd_ZipSel_Click();
 
@@ -675,18 +669,10 @@ void TestZipSelChanged::zipChangedBeforeMail()
     fx.archive(true);
     const QString name = QStringLiteral("IT01234567890_00001.xml");
     fx.write(name, Doc{QStringLiteral("1")}, day(2024, 1, 10));
-    IniFile::write(kIni, QStringLiteral("MailXML"), QStringLiteral("Mode"), QStringLiteral("MAPI"));
-    IniFile::write(kIni, QStringLiteral("MailXML"), QStringLiteral("Indir"), QStringLiteral("studio@x.it"));
-    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
-    QDir().mkpath(zipDir);
+    mailByDesktopClient(fx);
+    const QString zipDir = zipFolder(fx);
     const QString zip = zipDir + QStringLiteral("20240110_RIF_") + fx.key() + QStringLiteral("_XML.ZIP");
     told.replace(QStringLiteral("<zip>"), zip);
-    // xdg-email stands in as a program that ends with 0 and reads nothing.
-    fx.env.launcher().onRun = [](const QString& program, const QStringList& args, const QString& dir) {
-        if (QFileInfo(program).fileName() == QLatin1String("7z"))
-            return RecordingLauncher::runForReal(program, args, dir);
-        return Launcher::Result{true, 0, {}, {}};
-    };
     if (change == QStringLiteral("pipe before")) QVERIFY(makePipe(zip));
     PipeWatchdog watchdog(zip);
     ScriptedDialogs& d = fx.env.dialogs();
@@ -718,13 +704,8 @@ void TestZipSelChanged::zipChangedBeforeMail()
             fx.env.writeFile(zip, "PK\x03\x04 un altro archivio");
     };
 
-    F_ZipXML& w = fx.open();
-    w.Cmd_ListNew_Click();
+    F_ZipXML& w = listedAndSelected(fx, zipDir, true);
     QCOMPARE(w.Lst_XMLRows->ListCount(), 1);
-    w.Lst_XMLRows->selectAll(true);
-    w.Txt_DirZIP.setText(zipDir);
-    w.Txt_Rif.setText(QStringLiteral("RIF"));
-    w.Chk_DoMail.setValue(1);
     d.answer(vb::Yes);
     if (change != QStringLiteral("pipe before")) d.answer(vb::Yes); // "Definitiva ?"
     w.Cmd_ZipSel_Click();
@@ -896,24 +877,12 @@ void TestZipSelChanged::listFileIsAPipe()
     fx.archive(true);
     const QString name = QStringLiteral("IT01234567890_00001.xml");
     fx.write(name, Doc{QStringLiteral("1")}, day(2024, 1, 10));
-    IniFile::write(kIni, QStringLiteral("MailXML"), QStringLiteral("Mode"), QStringLiteral("MAPI"));
-    IniFile::write(kIni, QStringLiteral("MailXML"), QStringLiteral("Indir"), QStringLiteral("studio@x.it"));
-    const QString zipDir = fx.env.work() + QStringLiteral("zip/");
-    QDir().mkpath(zipDir);
+    mailByDesktopClient(fx);
+    const QString zipDir = zipFolder(fx);
     const QString list = zipDir + QStringLiteral("20240110_RIF_") + fx.key() + QStringLiteral("_ZIPLIST.TXT");
     QVERIFY(makePipe(list));
-    fx.env.launcher().onRun = [](const QString& program, const QStringList& args, const QString& dir) {
-        if (QFileInfo(program).fileName() == QLatin1String("7z"))
-            return RecordingLauncher::runForReal(program, args, dir);
-        return Launcher::Result{true, 0, {}, {}};
-    };
     PipeWatchdog watchdog(list, PipeWatchdog::Writer);
-    F_ZipXML& w = fx.open();
-    w.Cmd_ListNew_Click();
-    w.Lst_XMLRows->selectAll(true);
-    w.Txt_DirZIP.setText(zipDir);
-    w.Txt_Rif.setText(QStringLiteral("RIF"));
-    w.Chk_DoMail.setValue(1);
+    F_ZipXML& w = listedAndSelected(fx, zipDir, true);
     fx.env.dialogs().answer(vb::Yes).answer(vb::Yes);
     w.Cmd_ZipSel_Click();
 

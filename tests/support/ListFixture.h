@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace listfx
@@ -172,6 +173,49 @@ struct Fixture {
         return out;
     }
     static QString log() { return QString::fromUtf8(TestEnv::readFile(Pth_DebugLog)); }
+};
+
+// The main window on the fixture's folder, the list built and every row selected, a ZIP
+// asked for in zipDir with the reference "RIF", to be mailed or not.
+inline F_ZipXML& listedAndSelected(Fixture& fx, const QString& zipDir, bool mail = false)
+{
+    F_ZipXML& w = fx.open();
+    w.Cmd_ListNew_Click();
+    w.Lst_XMLRows->selectAll(true);
+    w.Txt_DirZIP.setText(zipDir);
+    w.Txt_Rif.setText(QStringLiteral("RIF"));
+    w.Chk_DoMail.setValue(mail ? 1 : 0);
+    return w;
+}
+
+// 7z runs for real; any other program waited for (the desktop mail client) is only
+// recorded, as started and ended with 0.
+inline Launcher::Result sevenZipForReal(const QString& program, const QStringList& args, const QString& dir)
+{
+    if (QFileInfo(program).fileName() == QLatin1String("7z"))
+        return RecordingLauncher::runForReal(program, args, dir);
+    return Launcher::Result{true, 0, {}, {}};
+}
+
+// TMPDIR, where the code under test makes its temporary files, given back as it was when
+// the object goes, whatever set() put there meanwhile.
+class TmpDirGuard
+{
+  public:
+    TmpDirGuard() : old_(qgetenv("TMPDIR")) {}
+    ~TmpDirGuard()
+    {
+        if (old_.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", old_);
+    }
+    TmpDirGuard(const TmpDirGuard&) = delete;
+    TmpDirGuard& operator=(const TmpDirGuard&) = delete;
+    void set(const QString& dir) { qputenv("TMPDIR", QFile::encodeName(dir)); }
+
+  private:
+    QByteArray old_;
 };
 
 } // namespace listfx
