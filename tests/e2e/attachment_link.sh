@@ -89,9 +89,6 @@ cmp -s "$work/opened.bytes" "$work/nota.txt" || fail "the viewer was not shown t
 if extra=$(new_window 1 '.+' "$main"); then fail "an unexpected window '$(xdotool getwindowname "$extra")' came up"; fi
 still_running 1
 
-echo "File > Chiudi"
-keys_to "$main" alt+f c
-wait_exit 20
-[ "$exit_code" = 0 ] || fail "the program ended with $exit_code"
+close_from_menu
 cmp -s "$profile" "$work/profile.before" || fail "the file the link pointed at changed by the end"
 echo "PASS"

@@ -51,9 +51,7 @@ shown || fail "the main window is no longer shown after 'No'"
 
 echo "File > Chiudi again once the folder is gone"
 rmdir "$ini"
-keys_to "$main" alt+f c
-wait_exit 20
-[ "$exit_code" = 0 ] || fail "the program ended with $exit_code"
+close_from_menu
 grep -q "^Pth_0=$folder"$'\r' "$ini" && grep -q '^Sended=' "$ini" && grep -q '^F_ZipXML_Size=' "$ini" ||
   fail "the settings are not on disk after closing again: $(cat "$ini" 2>/dev/null)"
 

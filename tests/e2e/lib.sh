@@ -311,6 +311,14 @@ wait_exit() {
   app_pid=""
 }
 
+# close_from_menu: the user closes the program with File > Chiudi; it must end with 0.
+close_from_menu() {
+  echo "File > Chiudi"
+  keys_to "$main" alt+f c
+  wait_exit 20
+  [ "$exit_code" = 0 ] || fail "the program ended with $exit_code"
+}
+
 # folder_key <folder>: the archive's key of a folder, as the program computes it (a 32-bit
 # sum of each character's code less 32 times its position; ASCII paths only).
 folder_key() {

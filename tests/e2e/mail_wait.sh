@@ -77,8 +77,5 @@ errors=$(new_window 10 "$main_title - DO_InviaMail" "$main") || fail "no 'Invio 
 answer "$errors" Return
 still_running 2
 
-echo "File > Chiudi"
-keys_to "$main" alt+f c
-wait_exit 20
-[ "$exit_code" = 0 ] || fail "the program ended with $exit_code"
+close_from_menu
 echo "PASS ($((SECONDS - started))s)"

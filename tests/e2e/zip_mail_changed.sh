@@ -41,8 +41,5 @@ sent=$(sent_files "$key")
 still_running 1
 if extra=$(new_window 1 '.+' "$main"); then fail "an unexpected window '$(xdotool getwindowname "$extra")' came up"; fi
 
-echo "File > Chiudi"
-keys_to "$main" alt+f c
-wait_exit 20
-[ "$exit_code" = 0 ] || fail "the program ended with $exit_code"
+close_from_menu
 echo "PASS ($((SECONDS - started))s)"

@@ -148,9 +148,6 @@ grep -q "Rif_$key=E2E" "$work/win/QOR_PLCR.INI" || fail "the typed reference was
 sent=$(sent_files "$key")
 [ "$sent" = "${#invoices[@]}" ] || fail "$sent files of ${#invoices[@]} have a send date in the archive"
 
-echo "File > Chiudi"
-keys_to "$main" alt+f c
-wait_exit 20
-[ "$exit_code" = 0 ] || fail "the program ended with $exit_code"
+close_from_menu
 grep -q "DirZIP=$zipdir" "$work/win/QOR_PLCR.INI" || fail "the ZIP folder was not saved on closing"
 echo "PASS ($((SECONDS - started))s)"
