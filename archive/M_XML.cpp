@@ -397,18 +397,19 @@ QString fileDate(const struct stat& st)
                                  QTime(local.tm_hour, local.tm_min, local.tm_sec));
 }
 
-// Opens the regular file under the name (a link followed) for reading, its status in st;
-// -1 when the name holds none, with refused set to the error of a regular file that is
-// there and cannot be opened, or of a name that cannot even be looked at (0 otherwise).
-// Without O_NONBLOCK the open of a named pipe would wait for a writer without end; a
-// regular file opens the same either way. The type is the open file's own, so nothing can
-// be swapped in between.
-int openRegular(const QByteArray& name, struct stat& st, int& refused)
+// Opens the regular file under the name (a link followed, unless followLink is false) for
+// reading, its status in st; -1 when the name holds none, with refused set to the error of
+// a regular file that is there and cannot be opened, or of a name that cannot even be
+// looked at (0 otherwise). Without O_NONBLOCK the open of a named pipe would wait for a
+// writer without end; a regular file opens the same either way. The type is the open
+// file's own, so nothing can be swapped in between.
+int openRegular(const QByteArray& name, struct stat& st, int& refused, bool followLink = true)
 {
     refused = 0;
-    int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int follow = followLink ? 0 : O_NOFOLLOW;
+    int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | follow);
     if (fd < 0) {
-        if (::stat(name.constData(), &st) != 0) {
+        if ((followLink ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0) {
             // A folder that lets its names be read but not its files reached (no search
             // right, taken away in the middle of a run) hides files that are there: they
             // are not "no such file".
@@ -416,7 +417,7 @@ int openRegular(const QByteArray& name, struct stat& st, int& refused)
             return -1;
         }
         if (!S_ISREG(st.st_mode)) return -1;
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC); // waits out a lease, if any
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | follow); // waits out a lease, if any
         if (fd < 0) {
             refused = errno;
             return -1;
@@ -596,6 +597,13 @@ QString XML_GetTag(const QString& text, const QString& openers)
         result = text.left(p) + (r > p ? text.mid(r + 1) : QString());
     }
     return result.trimmed();
+}
+
+int XML_OpenRegularFd(const QString& path, struct stat& st, int& refused, bool followLink)
+{
+    refused = 0;
+    if (path.isEmpty() || path.contains(QChar(0))) return -1;
+    return openRegular(QFile::encodeName(path), st, refused, followLink);
 }
 
 bool XML_OpenRegular(const QString& path, QFile& file)

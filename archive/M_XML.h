@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 // A file the header scanner could not read (locked, vanished between the test and the
 // read, no permission). The scanner has no handler of its own: the caller's decides.
 class XML_ReadError : public std::runtime_error
@@ -52,6 +54,10 @@ QString XML_ReadHeader(const QString& path, XML_Stru& record);
 // what lies under the name: a named pipe (whose open would wait for a writer), a folder or
 // a device is refused. False when it is no such file or cannot be opened.
 bool XML_OpenRegular(const QString& path, QFile& file);
+// The same open as a descriptor, with the file's status in st: -1 when the name holds no
+// regular file (without followLink, a link there holds none), refused then set to the error
+// of a file that is there and cannot be opened or even looked at (0 otherwise).
+int XML_OpenRegularFd(const QString& path, struct stat& st, int& refused, bool followLink = true);
 
 // Whether the file holds more than one invoice body (a batch), over all of it, not only the
 // head the scanner reads. A file that cannot be read counts as a batch: nothing may take

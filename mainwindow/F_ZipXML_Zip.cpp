@@ -128,42 +128,40 @@ bool sameFile(const struct stat& a, const struct stat& b)
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-bool writeAll(int fd, const char* p, qint64 left)
+// Reads what the descriptor holds from its start, in large pieces handed to take (false
+// from take stops the read). 0, or the read's error number.
+template <typename Take>
+int readPieces(int fd, Take take)
 {
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer.data(), size_t(buffer.size()), at);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        p += n;
-        left -= n;
+        if (n < 0) return errno;
+        if (n == 0 || !take(buffer.constData(), qsizetype(n))) return 0;
+        at += n;
     }
-    return true;
 }
 
 // Copies what the descriptor holds from its start; readErr or writeErr tells which side
 // failed.
 bool copyBytes(int from, int to, int* readErr, int* writeErr)
 {
-    *readErr = *writeErr = 0;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    off_t at = 0;
-    for (;;) {
-        const ssize_t n = ::pread(from, buffer.data(), size_t(buffer.size()), at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            *readErr = errno;
-            return false;
+    *writeErr = 0;
+    *readErr = readPieces(from, [&](const char* p, qsizetype left) {
+        while (left > 0) {
+            const ssize_t n = ::write(to, p, size_t(left));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                *writeErr = n < 0 ? errno : ENOSPC;
+                return false;
+            }
+            p += n;
+            left -= n;
         }
-        if (n == 0) return true;
-        if (!writeAll(to, buffer.constData(), n)) {
-            *writeErr = errno;
-            return false;
-        }
-        at += n;
-    }
+        return true;
+    });
+    return *readErr == 0 && *writeErr == 0;
 }
 
 // A digest of the file's bytes. BLAKE2b: as sound as SHA-256 and, in Qt's own code, about
@@ -171,20 +169,13 @@ bool copyBytes(int from, int to, int* readErr, int* writeErr)
 QByteArray digestOf(int fd, bool* ok)
 {
     QCryptographicHash hash(QCryptographicHash::Blake2b_256);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    off_t at = 0;
-    *ok = true;
-    for (;;) {
-        const ssize_t n = ::pread(fd, buffer.data(), size_t(buffer.size()), at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            *ok = false;
-            return {};
-        }
-        if (n == 0) return hash.result();
-        hash.addData(QByteArrayView(buffer.constData(), n));
-        at += n;
-    }
+    const int err = readPieces(fd, [&](const char* p, qsizetype n) {
+        hash.addData(QByteArrayView(p, n));
+        return true;
+    });
+    *ok = err == 0;
+    if (!*ok) errno = err;
+    return *ok ? hash.result() : QByteArray();
 }
 
 // A listed file held open while it is packed: what was checked, copied and packed are the
@@ -210,36 +201,15 @@ struct Held {
 QString holdListed(const QString& path, Held& h, bool* unreadable)
 {
     *unreadable = false;
-    const QByteArray name = QFile::encodeName(path);
     struct stat lst;
-    if (path.contains(QChar(0))) return QStringLiteral("non è più un file");
-    if (::lstat(name.constData(), &lst) != 0) {
-        const int code = errno;
-        if (code == ENOENT || code == ENOTDIR) return QStringLiteral("non è più un file");
-        // Still there, out of reach (its folder closed to us): a file that cannot be read.
-        *unreadable = true;
-        return QStringLiteral("Impossibile leggere il file %1 (%2)").arg(path, qt_error_string(code));
-    }
-    h.link = S_ISLNK(lst.st_mode);
-    const int follow = h.link ? 0 : O_NOFOLLOW;
-    // Without O_NONBLOCK the open of a named pipe would wait for a writer.
-    h.fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | follow);
-    if (h.fd < 0 && (errno == EWOULDBLOCK || errno == EAGAIN))
-        h.fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | follow); // waits out a lease
-    if (h.fd < 0) {
-        const int code = errno;
-        if (code == ENOENT || code == ELOOP || code == ENOTDIR || code == ENXIO)
-            return QStringLiteral("non è più un file");
-        struct stat st;
-        if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-            return QStringLiteral("non è più un file");
-        *unreadable = true;
-        return QStringLiteral("Impossibile leggere il file %1 (%2)").arg(path, qt_error_string(code));
-    }
-    if (::fstat(h.fd, &h.st) != 0 || !S_ISREG(h.st.st_mode)) return QStringLiteral("non è più un file");
-    const int flags = ::fcntl(h.fd, F_GETFL);
-    if (flags != -1) ::fcntl(h.fd, F_SETFL, flags & ~O_NONBLOCK);
-    return {};
+    h.link = ::lstat(QFile::encodeName(path).constData(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    int refused = 0;
+    h.fd = XML_OpenRegularFd(path, h.st, refused, h.link);
+    if (h.fd >= 0) return {};
+    if (refused == 0) return QStringLiteral("non è più un file");
+    // Still there, out of reach (its folder closed to us) or refusing to open.
+    *unreadable = true;
+    return QStringLiteral("Impossibile leggere il file %1 (%2)").arg(path, qt_error_string(refused));
 }
 
 // The held file is still the one under its name, unchanged since it was opened.
@@ -298,70 +268,31 @@ void tellZipNotWritten(const QString& zipPath, const QString& zipFolder, int cod
     Beep();
 }
 
-// The archive built in the run's folder takes the ZIP's name in one step: by a rename on the
-// same disk, else through a copy beside the name, made afresh, that then takes it. Either
-// way a link, a pipe or an earlier archive under the name is replaced, never written
-// through. The digest is of the bytes that take the name; not ok (and the clerk told) when
+// The archive built in the run's folder, beside the ZIP's name, takes that name by one
+// rename: a link, a pipe or an earlier archive under the name is replaced, never written
+// through. The digest is of the bytes that took the name; not ok (and the clerk told) when
 // they could not.
 ZipMade installZip(const QString& tmpZip, const QString& zipPath, const QString& zipFolder,
                    const QString& title)
 {
     ZipMade made;
-    const QByteArray from = QFile::encodeName(tmpZip);
-    const QByteArray to = QFile::encodeName(zipPath);
-    const QString beside = zipPath + QStringLiteral(".tmp.zip");
-    const QByteArray besideName = QFile::encodeName(beside);
     int code = 0;
-    bool madeBeside = false;
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    int kept = -1; // the file under the ZIP's name
+    const int in = ::open(QFile::encodeName(tmpZip).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) {
         code = errno;
     } else {
         bool read = false;
         made.digest = digestOf(in, &read);
-        if (!read) {
+        if (!read || ::rename(QFile::encodeName(tmpZip).constData(), QFile::encodeName(zipPath).constData()) != 0)
             code = errno;
-        } else if (::rename(from.constData(), to.constData()) == 0) {
-            kept = in;
-        } else if (errno != EXDEV) {
+        // The change time after the rename: the one that stays while no one touches the file.
+        else if (::fstat(in, &made.st) == 0)
+            made.ok = true;
+        else
             code = errno;
-        } else {
-            ::unlink(besideName.constData());
-            const int out =
-                ::open(besideName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (out < 0) {
-                code = errno;
-            } else {
-                madeBeside = true;
-                int readErr = 0, writeErr = 0;
-                struct stat mine, there;
-                if (!copyBytes(in, out, &readErr, &writeErr))
-                    code = writeErr ? writeErr : readErr;
-                else if (::fsync(out) != 0 && errno != EINVAL)
-                    code = errno;
-                else if (::rename(besideName.constData(), to.constData()) != 0)
-                    code = errno;
-                else if (::fstat(out, &mine) != 0 || ::lstat(to.constData(), &there) != 0 ||
-                         mine.st_dev != there.st_dev || mine.st_ino != there.st_ino)
-                    code = EBUSY; // another file was put in its place on the way
-                else
-                    madeBeside = false;
-                if (code == 0)
-                    kept = out;
-                else
-                    ::close(out);
-            }
-        }
+        ::close(in);
     }
-    // The change time after the rename: the one that stays while no one touches the file.
-    if (kept >= 0 && ::fstat(kept, &made.st) == 0) made.ok = true;
-    if (kept >= 0 && kept != in) ::close(kept);
-    if (in >= 0) ::close(in);
-    if (madeBeside) ::unlink(besideName.constData());
-    if (made.ok) return made;
-
-    tellZipNotWritten(zipPath, zipFolder, code == 0 ? EIO : code, title);
+    if (!made.ok) tellZipNotWritten(zipPath, zipFolder, code == 0 ? EIO : code, title);
     return made;
 }
 
@@ -429,19 +360,15 @@ QString ZipXML_ReadListed(const QString& listedRow, int layout, const QString& p
     QString why = holdListed(path, held, unreadable);
     if (why.isEmpty()) why = changedSince(listedRow, layout, path, path, held.link, length, unreadable);
     if (!why.isEmpty()) return why;
-    QByteArray all(qsizetype(held.st.st_size), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < all.size()) {
-        const ssize_t n = ::pread(held.fd, all.data() + got, size_t(all.size() - got), off_t(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            *unreadable = true;
-            return QStringLiteral("Errore leggendo il file %1 (%2)").arg(path, qt_error_string(errno));
-        }
-        if (n == 0) break;
-        got += n;
+    QByteArray all;
+    all.reserve(qsizetype(held.st.st_size));
+    if (const int err = readPieces(held.fd, [&](const char* p, qsizetype n) {
+            all.append(p, n);
+            return true;
+        })) {
+        *unreadable = true;
+        return QStringLiteral("Errore leggendo il file %1 (%2)").arg(path, qt_error_string(err));
     }
-    all.truncate(got);
     // The check read the name while it led to the file held, unchanged (a file moved away
     // and back has a new change time): the bytes read are those of the file checked.
     why = stillHeld(path, held);
