@@ -749,6 +749,8 @@ void CompactDatabase(const QString& source, const QString& target)
     // folder may be shared) is refused, never written through. SQLite refuses a link anywhere
     // in a path so opened, so both paths go to SQLite with their folders' links resolved.
     const QString realSource = QFileInfo(source).canonicalFilePath();
+    // Gone since it was looked at: SQLite would take an empty name for a new, empty database.
+    if (realSource.isEmpty()) throw Error(E_FAIL, QStringLiteral("Archivio non trovato '%1'.").arg(source));
     const QString realFolder = QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath();
     if (realFolder.isEmpty())
         throw Error(E_FAIL, QStringLiteral("Cartella inesistente per '%1'.").arg(target));
